@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, playing and testing Brikka needs.
+# Safe to run again: it installs only what is missing. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make pkg-config
+    # the game: Qt 6 widgets, network (single instance), multimedia (sound cues)
+    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
+    # fonts: Liberation Serif stands in for Times New Roman, Liberation Sans for MS Sans Serif
+    fonts-liberation2 fontconfig
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the real program under test: display, window manager, input, screenshots, sound
+    xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+    exit 1
+fi
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
