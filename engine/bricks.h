@@ -32,8 +32,10 @@ constexpr Shape MakeShape(std::string_view r1, std::string_view r2 = {}, std::st
     const std::array<std::string_view, kMaxBrickSide> rows = {r1, r2, r3, r4};
     shape.width = static_cast<Int16>(r1.size());
     for (const std::string_view row : rows) {
-        if (row.empty()) break;
-        for (std::size_t j = 0; j < row.size(); ++j) shape.rows[shape.height][j] = row[j];
+        if (row.empty())
+            break;
+        for (std::size_t j = 0; j < row.size(); ++j)
+            shape.rows[shape.height][j] = row[j];
         ++shape.height;
     }
     return shape;
@@ -42,26 +44,26 @@ constexpr Shape MakeShape(std::string_view r1, std::string_view r2 = {}, std::st
 // Spawn orientation of each kind; index 0 is unused.
 inline constexpr std::array<Shape, kKinds + 1> kCatalogue = {{
     {},
-    MakeShape("11", "01", "01"),         // 1
-    MakeShape("11", "10", "10"),         // 2
-    MakeShape("22", "22"),               // 3 square
-    MakeShape("3", "3", "3", "3"),       // 4 bar of four
-    MakeShape("440", "044"),             // 5
-    MakeShape("044", "440"),             // 6
-    MakeShape("050", "555"),             // 7 T
-    MakeShape("6"),                      // 8 single cell
-    MakeShape("99", "09"),               // 9 corner of three
-    MakeShape("11"),                     // 10 bar of two
-    MakeShape("666"),                    // 11 bar of three
-    MakeShape("007", "777", "700"),      // 12
-    MakeShape("700", "777", "007"),      // 13
-    MakeShape("888", "808"),             // 14 U
-    MakeShape("999", "900", "900"),      // 15 V
-    MakeShape("999", "009", "009"),      // 16 V, one turn on
-    MakeShape("88", "08", "08", "08"),   // 17
-    MakeShape("88", "80", "80", "80"),   // 18
-    MakeShape("030", "343", "030"),      // 19 plus
-    MakeShape("101", "151", "101"),      // 20 H
+    MakeShape("11", "01", "01"),        // 1
+    MakeShape("11", "10", "10"),        // 2
+    MakeShape("22", "22"),              // 3 square
+    MakeShape("3", "3", "3", "3"),      // 4 bar of four
+    MakeShape("440", "044"),            // 5
+    MakeShape("044", "440"),            // 6
+    MakeShape("050", "555"),            // 7 T
+    MakeShape("6"),                     // 8 single cell
+    MakeShape("99", "09"),              // 9 corner of three
+    MakeShape("11"),                    // 10 bar of two
+    MakeShape("666"),                   // 11 bar of three
+    MakeShape("007", "777", "700"),     // 12
+    MakeShape("700", "777", "007"),     // 13
+    MakeShape("888", "808"),            // 14 U
+    MakeShape("999", "900", "900"),     // 15 V
+    MakeShape("999", "009", "009"),     // 16 V, one turn on
+    MakeShape("88", "08", "08", "08"),  // 17
+    MakeShape("88", "80", "80", "80"),  // 18
+    MakeShape("030", "343", "030"),     // 19 plus
+    MakeShape("101", "151", "101"),     // 20 H
 }};
 
 // How many kinds, counted from kind 1, take part at each level; index 0 is unused.
@@ -88,23 +90,23 @@ inline constexpr std::array<std::array<Shape, kRotationStates>, kKinds + 1> kOri
     {MakeShape("99", "09"), MakeShape("09", "99"), MakeShape("90", "99"), MakeShape("99", "90")},
     {MakeShape("11"), MakeShape("1", "1"), MakeShape("11"), MakeShape("1", "1")},
     {MakeShape("666"), MakeShape("6", "6", "6"), MakeShape("666"), MakeShape("6", "6", "6")},
-    {MakeShape("007", "777", "700"), MakeShape("770", "070", "077"),
-     MakeShape("007", "777", "700"), MakeShape("770", "070", "077")},
-    {MakeShape("700", "777", "007"), MakeShape("077", "070", "770"),
-     MakeShape("700", "777", "007"), MakeShape("077", "070", "770")},
+    {MakeShape("007", "777", "700"), MakeShape("770", "070", "077"), MakeShape("007", "777", "700"),
+     MakeShape("770", "070", "077")},
+    {MakeShape("700", "777", "007"), MakeShape("077", "070", "770"), MakeShape("700", "777", "007"),
+     MakeShape("077", "070", "770")},
     {MakeShape("888", "808"), MakeShape("88", "08", "88"), MakeShape("808", "888"),
      MakeShape("88", "80", "88")},
-    {MakeShape("999", "900", "900"), MakeShape("999", "009", "009"),
-     MakeShape("009", "009", "999"), MakeShape("900", "900", "999")},
-    {MakeShape("999", "009", "009"), MakeShape("009", "009", "999"),
-     MakeShape("900", "900", "999"), MakeShape("999", "900", "900")},
+    {MakeShape("999", "900", "900"), MakeShape("999", "009", "009"), MakeShape("009", "009", "999"),
+     MakeShape("900", "900", "999")},
+    {MakeShape("999", "009", "009"), MakeShape("009", "009", "999"), MakeShape("900", "900", "999"),
+     MakeShape("999", "900", "900")},
     {MakeShape("88", "08", "08", "08"), MakeShape("0008", "8888"),
      MakeShape("80", "80", "80", "88"), MakeShape("8888", "8000")},
     {MakeShape("88", "80", "80", "80"), MakeShape("8888", "0008"),
      MakeShape("08", "08", "08", "88"), MakeShape("8000", "8888")},
     {},
-    {MakeShape("101", "151", "101"), MakeShape("111", "050", "111"),
-     MakeShape("101", "151", "101"), MakeShape("111", "050", "111")},
+    {MakeShape("101", "151", "101"), MakeShape("111", "050", "111"), MakeShape("101", "151", "101"),
+     MakeShape("111", "050", "111")},
 }};
 
 }  // namespace engine

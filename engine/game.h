@@ -60,7 +60,7 @@ struct PanelState {
 int NumericValue(std::string_view text);
 
 class Game {
-public:
+  public:
     explicit Game(Ports ports);
 
     // ---- Events ----
@@ -181,7 +181,7 @@ public:
     // if why is given, the first broken invariant in words.
     bool IsConsistent(std::string* why = nullptr) const;
 
-private:
+  private:
     void PaintBrick(bool erase);
 
     Ports ports_;

@@ -10,7 +10,7 @@ namespace engine {
 enum class Surface { Picture1, Picture6 };
 
 class Painter {
-public:
+  public:
     virtual ~Painter() = default;
     virtual void Fill(Surface surface, TwipRect rect, Rgb colour) = 0;
     // One pixel wide, on the rectangle's edges.
@@ -20,7 +20,7 @@ public:
 };
 
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     // Cue 1..11. Every cue but 10 starts and returns at once; cue 10 returns when it has ended.
     // Starting a cue stops the one still sounding. A cue that cannot be played is silence.
@@ -30,21 +30,21 @@ public:
 enum class TimerId { Timer1, Timer2 };
 
 class Timers {
-public:
+  public:
     virtual ~Timers() = default;
     // 0 stops the timer; any other interval (ms) starts it, and every write restarts the count.
     virtual void SetInterval(TimerId timer, int milliseconds) = 0;
 };
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     // A uniform number r with 0 <= r < 1; never 1.
     virtual float Next() = 0;
 };
 
 class Waiter {
-public:
+  public:
     virtual ~Waiter() = default;
     // Blocks the whole program; no event is handled meanwhile.
     virtual void Sleep(int milliseconds) = 0;

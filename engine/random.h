@@ -8,12 +8,12 @@
 namespace engine {
 
 class TimeOfDayRandom final : public Random {
-public:
+  public:
     // secondsSinceMidnight as a single-precision value with its fraction of a second.
     explicit TimeOfDayRandom(float secondsSinceMidnight);
     float Next() override;
 
-private:
+  private:
     std::mt19937 generator_;
 };
 

@@ -28,10 +28,14 @@ using Board = std::array<std::array<Cell, kGridColumns>, kGridRows>;
 
 // Cells are 155 twips apart; the cell in row r, column c has its origin at (155c - 185, 155r).
 inline constexpr int kCellPitch = 155;
-inline constexpr int kCellInset = 5;   // the painted square runs from origin + 5 ...
+inline constexpr int kCellInset = 5;     // the painted square runs from origin + 5 ...
 inline constexpr int kCellExtent = 145;  // ... to origin + 145, both included
-constexpr int CellOriginX(int column) { return kCellPitch * column - 185; }
-constexpr int CellOriginY(int row) { return kCellPitch * row; }
+constexpr int CellOriginX(int column) {
+    return kCellPitch * column - 185;
+}
+constexpr int CellOriginY(int row) {
+    return kCellPitch * row;
+}
 
 // The spawn place of every new brick: column 7 of row 0.
 inline constexpr int kSpawnX = 7;
