@@ -1,0 +1,114 @@
+#include "ui/picturebox.h"
+
+#include <qdrawutil.h>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/twips.h"
+
+namespace ui {
+
+PictureBox::PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, double ratio,
+                       QWidget* parent)
+    : QWidget(parent),
+      frame_(frame),
+      border_(frame == Frame::None ? 0 : borderPixels),
+      background_(background),
+      ratio_(ratio),
+      image_(QSize(static_cast<int>(std::lround(inner.width() * ratio)),
+                   static_cast<int>(std::lround(inner.height() * ratio))),
+             QImage::Format_RGB32) {
+    image_.setDevicePixelRatio(ratio_);
+    image_.fill(background_);
+    // The whole area is painted from the backing image: nothing of the parent shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureBox::Fill(engine::TwipRect rect, QColor colour) {
+    FillDevice(DeviceRect(rect, ratio_), colour.rgb());
+}
+
+void PictureBox::Outline(engine::TwipRect rect, QColor colour) {
+    const QRect r = DeviceRect(rect, ratio_);
+    const int w = std::max(1, static_cast<int>(std::lround(ratio_)));
+    const QRgb rgb = colour.rgb();
+    FillDevice(QRect(r.left(), r.top(), r.width(), std::min(w, r.height())), rgb);
+    FillDevice(QRect(r.left(), r.bottom() - w + 1, r.width(), std::min(w, r.height())), rgb);
+    FillDevice(QRect(r.left(), r.top(), std::min(w, r.width()), r.height()), rgb);
+    FillDevice(QRect(r.right() - w + 1, r.top(), std::min(w, r.width()), r.height()), rgb);
+}
+
+void PictureBox::Clear() {
+    image_.fill(background_);
+    update();
+}
+
+void PictureBox::AddDecoration(const Decoration& decoration) {
+    decorations_.push_back(decoration);
+    update();
+}
+
+void PictureBox::FillDevice(QRect deviceRect, QRgb colour) {
+    const QRect r = deviceRect.intersected(image_.rect());
+    if (r.isEmpty())
+        return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::fill(line + r.left(), line + r.right() + 1, colour);
+    }
+    // Whole logical pixels that hold the changed device pixels, in widget coordinates.
+    const QRectF logical(r.left() / ratio_, r.top() / ratio_, r.width() / ratio_,
+                         r.height() / ratio_);
+    update(logical.toAlignedRect().translated(border_, border_));
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(border_, border_), image_);
+
+    painter.translate(border_, border_);
+    for (const Decoration& d : decorations_) {
+        if (d.line) {
+            if (d.rect.height() == 0 || d.rect.width() == 0) {
+                painter.fillRect(QRect(d.rect.topLeft(), QSize(std::max(1, d.rect.width() + 1),
+                                                               std::max(1, d.rect.height() + 1))),
+                                 d.outline);
+            } else {
+                painter.setPen(QPen(d.outline, 1));
+                painter.drawLine(d.rect.topLeft(), d.rect.bottomRight());
+            }
+            continue;
+        }
+        if (d.fill.isValid())
+            painter.fillRect(d.rect, d.fill);
+        // The outline lies inside the shape's box, however wide it is.
+        const QRect& r = d.rect;
+        const int w = std::min({d.width, r.width(), r.height()});
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), w), d.outline);
+        painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), d.outline);
+        painter.fillRect(QRect(r.left(), r.top(), w, r.height()), d.outline);
+        painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), d.outline);
+    }
+    painter.resetTransform();
+
+    const QRect outer = rect();
+    if (frame_ == Frame::Flat) {
+        painter.setClipping(false);
+        const QColor frameColour = palette().color(QPalette::WindowText);
+        for (int i = 0; i < border_; ++i) {
+            const QRect r = outer.adjusted(i, i, -i, -i);
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), frameColour);
+            painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frameColour);
+            painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), frameColour);
+            painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), frameColour);
+        }
+    } else if (frame_ == Frame::Sunken) {
+        qDrawWinPanel(&painter, outer, palette(), true);
+    }
+}
+
+}  // namespace ui

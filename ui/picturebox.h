@@ -1,0 +1,57 @@
+// A picture box: a bordered child window whose drawing persists in a backing image at the screen's
+// pixel ratio, with the shapes and lines of the controls table drawn over that image.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+#include "engine/types.h"
+#include "ui/controltable.h"
+
+namespace ui {
+
+class PictureBox final : public QWidget {
+    Q_OBJECT
+  public:
+    // A shape or a line of the controls table, in logical pixels of the inner area.
+    struct Decoration {
+        QRect rect;
+        bool line = false;
+        QColor outline;
+        QColor fill;  // invalid: not filled
+        int width = 1;
+    };
+
+    // inner is the drawing area in logical pixels; the border lies around it.
+    PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, double ratio,
+               QWidget* parent);
+
+    void Fill(engine::TwipRect rect, QColor colour);
+    // One pixel wide at 96 dpi, on the rectangle's edges.
+    void Outline(engine::TwipRect rect, QColor colour);
+    // Fills the whole drawing area with the background colour.
+    void Clear();
+
+    // Decorations are drawn in the order added: add them back to front.
+    void AddDecoration(const Decoration& decoration);
+
+    const QImage& image() const { return image_; }
+    int borderWidth() const { return border_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void FillDevice(QRect deviceRect, QRgb colour);
+
+    Frame frame_;
+    int border_;
+    QColor background_;
+    double ratio_;
+    QImage image_;
+    std::vector<Decoration> decorations_;
+};
+
+}  // namespace ui
