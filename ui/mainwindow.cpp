@@ -65,14 +65,18 @@ QFont MakeFont(const FontSpec& spec) {
 }
 
 // A text that would overflow its box at the given size, which the replacement faces can do, is
-// set a little smaller until every line of it fits.
+// set a little smaller until every line of it fits. A one-line title may lose the bottom of its
+// descent, as it did with the faces the layout was made for.
 void FitText(QLabel* label) {
     QFont font = label->font();
     const QRect box = label->contentsRect();
     const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
     while (font.pixelSize() > 6) {
-        const QRect needed = QFontMetrics(font).boundingRect(box, flags, label->text());
-        if (needed.width() <= box.width() && needed.height() <= box.height())
+        const QFontMetrics metrics(font);
+        const QRect needed = metrics.boundingRect(box, flags, label->text());
+        const bool oneLine = needed.height() < 2 * metrics.lineSpacing();
+        const int height = needed.height() - (oneLine ? metrics.descent() : 0);
+        if (needed.width() <= box.width() && height <= box.height())
             break;
         font.setPixelSize(font.pixelSize() - 1);
     }

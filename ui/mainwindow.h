@@ -61,8 +61,8 @@ class MainWindow final : public QWidget,
     PictureBox* client_ = nullptr;  // the window's own drawing area
     QHash<QString, QWidget*> controls_;
     std::array<QPushButton*, engine::kButtons + 1> buttons_{};
-    QTimer timer1_;
-    QTimer timer2_;
+    QTimer timer1_{this};
+    QTimer timer2_{this};
     engine::Game game_;
     unsigned focusRequestsShown_ = 0;
     bool closeRequestHandled_ = false;
