@@ -59,9 +59,19 @@ void PictureBox::FillDevice(QRect deviceRect, QRgb colour) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         std::fill(line + r.left(), line + r.right() + 1, colour);
     }
+    // A repaint paints hundreds of rectangles: the screen is asked once, for all of them, when
+    // the event loop next runs.
+    if (dirty_.isEmpty()) {
+        QMetaObject::invokeMethod(this, &PictureBox::UpdateDirty, Qt::QueuedConnection);
+    }
+    dirty_ |= r;
+}
+
+void PictureBox::UpdateDirty() {
     // Whole logical pixels that hold the changed device pixels, in widget coordinates.
-    const QRectF logical(r.left() / ratio_, r.top() / ratio_, r.width() / ratio_,
-                         r.height() / ratio_);
+    const QRectF logical(dirty_.left() / ratio_, dirty_.top() / ratio_, dirty_.width() / ratio_,
+                         dirty_.height() / ratio_);
+    dirty_ = QRect();
     update(logical.toAlignedRect().translated(border_, border_));
 }
 

@@ -45,6 +45,7 @@ class PictureBox final : public QWidget {
 
   private:
     void FillDevice(QRect deviceRect, QRgb colour);
+    void UpdateDirty();
 
     Frame frame_;
     int border_;
@@ -52,6 +53,7 @@ class PictureBox final : public QWidget {
     double ratio_;
     QImage image_;
     std::vector<Decoration> decorations_;
+    QRect dirty_;  // device pixels painted since the last update request
 };
 
 }  // namespace ui

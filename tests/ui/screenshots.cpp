@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     ui::MainWindow window(sound, random);
     window.PaintGradients();
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
     Save(window, dir, QStringLiteral("start"));
 
     Click(window, "Command3");

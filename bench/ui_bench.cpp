@@ -1,0 +1,113 @@
+// Painting cost of the window, at 96 dpi and at twice that:
+//   ui_bench [benchmark options]
+// The pixel ratio is fixed when the application starts, so the program runs the benchmarks at
+// ratio 2 in a child process first, then at ratio 1 itself.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/game.h"
+#include "ui/mainwindow.h"
+
+namespace {
+
+class Silence final : public engine::Sound {
+  public:
+    void Play(int) override {}
+};
+
+class Dice final : public engine::Random {
+  public:
+    float Next() override {
+        value_ = value_ * 1103515245u + 12345u;
+        return static_cast<float>((value_ >> 8) & 0xFFFF) / 65536.0f;
+    }
+
+  private:
+    unsigned value_ = 1;
+};
+
+Silence silence;
+Dice dice;
+std::unique_ptr<ui::MainWindow> window;
+
+// The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
+void BoardRepaint(benchmark::State& state) {
+    engine::Game& game = window->game();
+    for (auto _ : state) {
+        for (int r = 1; r <= 21; ++r) {
+            for (int c = 1; c <= engine::kLastColumn; ++c) {
+                const int colour = (r + c) % 3 == 0 ? engine::kLightYellow : 1 + (r * c) % 9;
+                game.PaintCell(engine::CellOriginX(c), engine::CellOriginY(r), colour);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 273);
+}
+
+// One row of fall of the T: its four squares painted out and in again one row lower.
+void FallStep(benchmark::State& state) {
+    engine::Game& game = window->game();
+    game.LoadShape(engine::kCatalogue[7]);
+    game.BrickX = engine::kSpawnX;
+    game.BrickPixelX = engine::kSpawnPixelX;
+    game.BrickY = 0;
+    game.BrickPixelY = 0;
+    for (auto _ : state) {
+        game.EraseBrick();
+        if (game.BrickY == 18) {
+            game.BrickY = 0;
+            game.BrickPixelY = 0;
+        } else {
+            ++game.BrickY;
+            game.BrickPixelY = static_cast<engine::Int16>(game.BrickPixelY + engine::kCellPitch);
+        }
+        game.DrawBrick();
+    }
+}
+
+void PaintGradients(benchmark::State& state) {
+    for (auto _ : state)
+        window->PaintGradients();
+    state.SetItemsProcessed(state.iterations() * 2026);
+}
+
+int Run(int argc, char** argv, const char* ratio) {
+    qputenv("QT_SCALE_FACTOR", ratio);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    window = std::make_unique<ui::MainWindow>(silence, dice);
+    window->show();
+    QCoreApplication::processEvents();
+    const std::string suffix = std::string("/ratio:") + ratio;
+    benchmark::RegisterBenchmark(("BoardRepaint" + suffix).c_str(), BoardRepaint)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("FallStep" + suffix).c_str(), FallStep)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("PaintGradients" + suffix).c_str(), PaintGradients)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    window.reset();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pid_t child = fork();
+    if (child == 0)
+        return Run(argc, argv, "2");
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    const int result = Run(argc, argv, "1");
+    return child > 0 && WIFEXITED(status) ? (WEXITSTATUS(status) | result) : 1;
+}
