@@ -18,10 +18,10 @@
 namespace ui {
 namespace {
 
-QString NameOf(const ControlSpec& spec) {
-    QString name = QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
-    if (spec.element >= 0)
-        name += QStringLiteral("(%1)").arg(spec.element);
+QString NameOf(const ControlEntry& entry) {
+    QString name = QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+    if (entry.element >= 0)
+        name += QStringLiteral("(%1)").arg(entry.element);
     return name;
 }
 
@@ -50,17 +50,17 @@ QColor ToQColor(engine::Rgb rgb) {
     return QColor(rgb.r, rgb.g, rgb.b);
 }
 
-QFont MakeFont(const FontSpec& spec) {
+QFont MakeFont(const FontStyle& entry) {
     QFont font;
     // Fontconfig gives Liberation Serif, of the same metrics, for Times New Roman; the old
     // bitmap sans face is rarely installed, so the list ends in one that is.
     font.setFamilies(
-        spec.face == Face::Serif
+        entry.face == Face::Serif
             ? QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}
             : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                           QStringLiteral("Liberation Sans")});
-    font.setPixelSize(PointsToPixels(spec.points));
-    font.setBold(spec.bold);
+    font.setPixelSize(PointsToPixels(entry.points));
+    font.setBold(entry.bold);
     return font;
 }
 
@@ -185,26 +185,26 @@ void MainWindow::BuildControls() {
     controls_.insert(TextOf(kWindowName), this);
 
     // Parents come before their children in the table.
-    for (const ControlSpec& spec : kControls) {
-        if (spec.kind == ControlKind::Shape || spec.kind == ControlKind::Line)
+    for (const ControlEntry& entry : kControls) {
+        if (entry.kind == ControlKind::Shape || entry.kind == ControlKind::Line)
             continue;
-        PictureBox* container = Picture(TextOf(spec.parent));
-        const QRect place = TwipsToPixels(spec.left, spec.top, spec.width, spec.height)
+        PictureBox* container = Picture(TextOf(entry.parent));
+        const QRect place = TwipsToPixels(entry.left, entry.top, entry.width, entry.height)
                                 .translated(container->borderWidth(), container->borderWidth());
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case ControlKind::PictureBox: {
-                const int border = spec.frame == Frame::None ? 0 : spec.lineWidth;
+                const int border = entry.frame == Frame::None ? 0 : entry.lineWidth;
                 auto* box =
-                    new PictureBox(spec.frame, border, Resolve(spec.back, systemPalette),
+                    new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
                                    place.size() - QSize(2 * border, 2 * border), ratio_, container);
                 widget = box;
                 break;
             }
             case ControlKind::Button: {
-                auto* button = new QPushButton(TextOf(spec.text), container);
+                auto* button = new QPushButton(TextOf(entry.text), container);
                 button->setAutoDefault(false);
-                const int number = TextOf(spec.name).mid(7).toInt();
+                const int number = TextOf(entry.name).mid(7).toInt();
                 buttons_.at(static_cast<std::size_t>(number)) = button;
                 const auto id = static_cast<engine::Button>(number);
                 connect(button, &QPushButton::clicked, this, [this, id] { OnClick(id); });
@@ -212,24 +212,24 @@ void MainWindow::BuildControls() {
                 break;
             }
             case ControlKind::Label: {
-                auto* label = new QLabel(TextOf(spec.text), container);
+                auto* label = new QLabel(TextOf(entry.text), container);
                 label->setTextFormat(Qt::PlainText);
                 label->setWordWrap(true);
-                label->setAlignment(AlignmentOf(spec.align));
+                label->setAlignment(AlignmentOf(entry.align));
                 label->setFocusPolicy(Qt::NoFocus);
-                if (spec.font.face != kDefaultFont.face ||
-                    spec.font.points != kDefaultFont.points ||
-                    spec.font.bold != kDefaultFont.bold) {
-                    label->setFont(MakeFont(spec.font));
+                if (entry.font.face != kDefaultFont.face ||
+                    entry.font.points != kDefaultFont.points ||
+                    entry.font.bold != kDefaultFont.bold) {
+                    label->setFont(MakeFont(entry.font));
                 }
                 QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, Resolve(spec.fore, systemPalette));
-                if (spec.back.role != Colour::Role::Unset) {
-                    palette.setColor(QPalette::Window, Resolve(spec.back, systemPalette));
+                palette.setColor(QPalette::WindowText, Resolve(entry.fore, systemPalette));
+                if (entry.back.role != Colour::Role::Unset) {
+                    palette.setColor(QPalette::Window, Resolve(entry.back, systemPalette));
                     label->setAutoFillBackground(true);
                 }
                 label->setPalette(palette);
-                if (spec.frame == Frame::Flat) {
+                if (entry.frame == Frame::Flat) {
                     label->setFrameStyle(QFrame::Box | QFrame::Plain);
                     label->setLineWidth(1);
                 }
@@ -240,42 +240,42 @@ void MainWindow::BuildControls() {
             case ControlKind::Line:
                 break;
         }
-        widget->setObjectName(NameOf(spec));
+        widget->setObjectName(NameOf(entry));
         widget->setGeometry(place);
-        widget->setVisible(spec.shown);
+        widget->setVisible(entry.shown);
         widget->installEventFilter(this);
         if (auto* label = qobject_cast<QLabel*>(widget))
             FitText(label);
-        controls_.insert(NameOf(spec), widget);
+        controls_.insert(NameOf(entry), widget);
     }
 
     // Within a container, picture boxes and buttons lie in front of labels; among their own sort
     // the table lists them front to back. Shapes and lines are drawn by the container itself,
     // under every child, back to front.
     const auto backToFront = kControls | std::views::reverse;
-    for (const ControlSpec& spec : backToFront) {
-        if (spec.kind == ControlKind::Label)
-            controls_.value(NameOf(spec))->raise();
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind == ControlKind::Label)
+            controls_.value(NameOf(entry))->raise();
     }
-    for (const ControlSpec& spec : backToFront) {
-        if (spec.kind == ControlKind::PictureBox || spec.kind == ControlKind::Button) {
-            controls_.value(NameOf(spec))->raise();
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind == ControlKind::PictureBox || entry.kind == ControlKind::Button) {
+            controls_.value(NameOf(entry))->raise();
         }
     }
-    for (const ControlSpec& spec : backToFront) {
-        if (spec.kind != ControlKind::Shape && spec.kind != ControlKind::Line)
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind != ControlKind::Shape && entry.kind != ControlKind::Line)
             continue;
         PictureBox::Decoration decoration;
-        decoration.line = spec.kind == ControlKind::Line;
+        decoration.line = entry.kind == ControlKind::Line;
         decoration.rect = decoration.line
-                              ? QRect(QPoint(TwipsToPixels(spec.left), TwipsToPixels(spec.top)),
-                                      QPoint(TwipsToPixels(spec.left + spec.width),
-                                             TwipsToPixels(spec.top + spec.height)))
-                              : TwipsToPixels(spec.left, spec.top, spec.width, spec.height);
-        decoration.outline = Resolve(spec.fore, systemPalette);
-        decoration.fill = Resolve(spec.back, systemPalette);
-        decoration.width = spec.lineWidth;
-        Picture(TextOf(spec.parent))->AddDecoration(decoration);
+                              ? QRect(QPoint(TwipsToPixels(entry.left), TwipsToPixels(entry.top)),
+                                      QPoint(TwipsToPixels(entry.left + entry.width),
+                                             TwipsToPixels(entry.top + entry.height)))
+                              : TwipsToPixels(entry.left, entry.top, entry.width, entry.height);
+        decoration.outline = Resolve(entry.fore, systemPalette);
+        decoration.fill = Resolve(entry.back, systemPalette);
+        decoration.width = entry.lineWidth;
+        Picture(TextOf(entry.parent))->AddDecoration(decoration);
     }
 }
 
