@@ -39,7 +39,7 @@ struct Cue {
 const std::array<Cue, 11>& Cues() {
     static const std::array<Cue, 11> cues{{
         {1, 40, {{0, 40, 520, 480, 0.10}}},               // fall step
-        {2, 30, {{0, 30, 2400, 2400, 0.10}}},             // fast fall step
+        {2, 30, {{0, 30, 2400, 2400, 0.14}}},             // fast fall step
         {3, 70, {{0, 70, 700, 1150, 0.22, Wave::Soft}}},  // rotation
         {4, 120, {{0, 120, 190, 90, 0.45, Wave::Soft}}},  // landing thud
         {5,

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Measures the real program under Xvfb: time from start to the window mapped (median of 10), the
+# resident memory after start, and the CPU time the game spends in 10 s of each of: idle before a
+# level, level 1 falling by itself, the fast drop held for every brick, and after a game over.
+# Starts its own display and sound session unless DISPLAY and PULSE_SERVER are set.
+# usage: bench/measure.sh [path/to/brikka]
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export BRIKKA="${1:-$root/build/shell/brikka}"
+[ -x "$BRIKKA" ] || { echo "no executable at $BRIKKA" >&2; exit 1; }
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
+    # shellcheck source=scripts/session.sh
+    source "$root/scripts/session.sh"
+    session_start
+    own_session=1
+fi
+# shellcheck source=tests/e2e/lib.sh
+source "$root/tests/e2e/lib.sh"
+trap 'e2e_cleanup; [ -n "${own_session:-}" ] && session_stop' EXIT
+
+# CPU time of all the game's threads, in nanoseconds.
+cpu_ns() {
+    local total=0 t
+    for t in /proc/"$1"/task/*/schedstat; do
+        total=$((total + $(cut -d' ' -f1 "$t")))
+    done
+    echo "$total"
+}
+
+# cpu_over pid seconds [command run meanwhile]: CPU milliseconds the game used over the time.
+cpu_over() {
+    local pid=$1 seconds=$2 before after end
+    shift 2
+    before=$(cpu_ns "$pid")
+    end=$(($(now_ms) + seconds * 1000))
+    if [ $# -gt 0 ]; then
+        while [ "$(now_ms)" -lt "$end" ]; do "$@"; done
+    else
+        sleep "$seconds"
+    fi
+    after=$(cpu_ns "$pid")
+    echo $(((after - before) / 1000000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "== start-up to window mapped (ms), 10 runs"
+times=()
+for _ in $(seq 1 10); do
+    started=$(now_ms)
+    start_game
+    until [ -n "$(xdotool search --onlyvisible --name '^ BRIKKA$' 2>/dev/null)" ]; do :; done
+    times+=($(($(now_ms) - started)))
+    kill -9 "$GAME_PID"
+    wait "$GAME_PID" 2>/dev/null
+    sleep 0.3
+done
+echo "runs: ${times[*]}"
+startup=$(printf '%s\n' "${times[@]}" | median)
+
+start_game
+wait_window 10000 || { echo "no window" >&2; exit 1; }
+sleep 2
+rss_kb=$(awk '/VmRSS/ {print $2}' /proc/"$GAME_PID"/status)
+idle=$(cpu_over "$GAME_PID" 10)
+
+click_start
+sleep 0.2
+falling=$(cpu_over "$GAME_PID" 10)
+
+# Down for every brick; a lost game is started again so that bricks keep falling.
+fast_step() {
+    key Down
+    sleep 0.05
+    if [ $((RANDOM % 10)) = 0 ]; then
+        screenshot "$E2E_DIR/fast.png"
+        if [ "$(filled_cells "$E2E_DIR/fast.png" | wc -l)" = 273 ]; then
+            click_start
+        fi
+    fi
+}
+fast=$(cpu_over "$GAME_PID" 10 fast_step)
+
+# Lose the game: every brick dropped fast until the board is full.
+for _ in $(seq 1 200); do
+    key Down
+    sleep 0.05
+    screenshot "$E2E_DIR/over.png"
+    [ "$(filled_cells "$E2E_DIR/over.png" | wc -l)" = 273 ] && break
+done
+sleep 0.5
+over=$(cpu_over "$GAME_PID" 10)
+
+printf '%-44s %8s   %s\n' "measure" "value" "aim"
+printf '%-44s %6s ms   under 80 ms\n' "start-up to window mapped (median of 10)" "$startup"
+printf '%-44s %6s MB   under 36 MB\n' "resident memory after start" "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+printf '%-44s %6s ms   under 10 ms\n' "CPU over 10 s idle before a level" "$idle"
+printf '%-44s %6s ms   under 40 ms\n' "CPU over 10 s of level 1 falling" "$falling"
+printf '%-44s %6s ms   under 150 ms\n' "CPU over 10 s with the fast drop held" "$fast"
+printf '%-44s %6s ms\n' "CPU over 10 s after a game over (blink)" "$over"

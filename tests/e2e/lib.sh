@@ -1,0 +1,154 @@
+# Helpers for the tests of the real program. Each test sources this file; everything it starts is
+# ended again when the test ends, however it ends. Needs DISPLAY (Xvfb with a window manager) and
+# PULSE_SERVER with the null sink brikka_null, as scripts/session.sh provides.
+set -uo pipefail
+
+BRIKKA="${BRIKKA:?path of the brikka executable}"
+RAWCLIENT="${RAWCLIENT:-}"
+E2E_DIR="$(mktemp -d /tmp/brikka-e2e.XXXXXX)"
+E2E_PIDS=()
+# A runtime directory of our own: no lock or socket of another test or of a real game is seen.
+export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+SOCKET="$XDG_RUNTIME_DIR/brikka.socket"
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]:-}"; do
+        [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_PIDS[@]:-}"; do
+        [ -n "$pid" ] && wait "$pid" 2>/dev/null
+    done
+    chmod -R u+rwx "$E2E_DIR" 2>/dev/null
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
+    echo "needs DISPLAY and PULSE_SERVER: run through scripts/test.sh or scripts/session.sh" >&2
+    exit 1
+fi
+
+now_ms() { date +%s%3N; }
+
+# start_game [executable]: starts a copy in the background; its pid is in GAME_PID.
+start_game() {
+    local exe="${1:-$BRIKKA}"
+    "$exe" >>"$E2E_DIR/game.log" 2>&1 &
+    GAME_PID=$!
+    E2E_PIDS+=("$GAME_PID")
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# wait_exit pid timeout_ms: true when the process has ended within the time.
+wait_exit() {
+    local pid=$1 deadline=$(($(now_ms) + $2))
+    while alive "$pid"; do
+        # A zombie has ended too; reap it.
+        if [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = "Z" ]; then
+            wait "$pid" 2>/dev/null
+            return 0
+        fi
+        [ "$(now_ms)" -ge "$deadline" ] && return 1
+        sleep 0.02
+    done
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+# game_windows: the ids of the mapped game windows (caption " BRIKKA").
+game_windows() { xdotool search --onlyvisible --name '^ BRIKKA$' 2>/dev/null; }
+
+# wait_window timeout_ms: the id of the one game window in WINDOW, once it is mapped.
+wait_window() {
+    local deadline=$(($(now_ms) + $1))
+    WINDOW=""
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        WINDOW="$(game_windows | head -1)"
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'; }
+
+# click twips_left twips_top twips_width twips_height: clicks the middle of a control of the
+# window, given as the controls are laid out (15 twips to the pixel).
+click() {
+    local x=$((($1 + $3 / 2) / 15)) y=$((($2 + $4 / 2) / 15))
+    xdotool mousemove --window "$WINDOW" "$x" "$y" click 1
+}
+click_start() { click 2520 840 1335 255; }
+click_pause() { click 2520 1200 1335 375; }
+click_exit() { click 2520 3840 1335 255; }
+
+key() { xdotool key --delay 0 "$@"; }
+
+# filled_cells png: "row column" of every playfield cell that is not empty in the screenshot.
+# The cell in row r, column c spans 155 twips from x = 155c - 185, y = 155r inside the
+# playfield, whose inner area starts one pixel inside its 240, 840 twips corner.
+filled_cells() {
+    convert "$1" -depth 8 txt:- | awk '
+        BEGIN {
+            for (c = 1; c <= 13; c++) col[int(17 + (155 * c - 110) / 15)] = c
+            for (r = 0; r <= 20; r++) row[int(57 + (155 * r + 75) / 15)] = r
+        }
+        NR > 1 {
+            split($1, xy, "[,:]")
+            x = xy[1]; y = xy[2]
+            if ((x in col) && (y in row) && $3 != "#FFFF00") print row[y], col[x]
+        }'
+}
+
+screenshot() { import -window "$WINDOW" "$1"; }
+
+# record_start file / record_stop: the sound that reaches the null sink, as raw 16-bit mono. The
+# monitor of an idle null sink gives no samples at all, and a sound arrives there only after the
+# sink's latency (over a second): record well beyond the moment of interest.
+record_start() {
+    parec -d brikka_null.monitor --format=s16le --rate=22050 --channels=1 --latency-msec=20 \
+        >"$1" 2>/dev/null &
+    RECORD_PID=$!
+    E2E_PIDS+=("$RECORD_PID")
+    sleep 0.2
+}
+record_stop() {
+    kill "$RECORD_PID" 2>/dev/null
+    wait "$RECORD_PID" 2>/dev/null
+}
+
+# rms file [sox effects...]: the RMS amplitude (0..1) of a recording, after the effects.
+rms() {
+    local file=$1
+    shift
+    if [ ! -s "$file" ]; then
+        echo 0
+        return
+    fi
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$file" -n "$@" stat 2>&1 |
+        awk '/RMS +amplitude/ {print $3}'
+}
+
+# above a b: true when the decimal a is greater than b.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# peak file [sox effects...]: the largest amplitude (0..1) of a recording, after the effects.
+peak() {
+    local file=$1
+    shift
+    if [ ! -s "$file" ]; then
+        echo 0
+        return
+    fi
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$file" -n "$@" stat 2>&1 |
+        awk '/Maximum amplitude/ {print $3}'
+}
