@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
+    desktop-file-utils
 )
 
 missing=()
