@@ -126,29 +126,24 @@ record_stop() {
     wait "$RECORD_PID" 2>/dev/null
 }
 
-# rms file [sox effects...]: the RMS amplitude (0..1) of a recording, after the effects.
-rms() {
-    local file=$1
-    shift
+# sox_stat file label [sox effects...]: one figure of sox's statistics of a recording, after the
+# effects; 0 for an empty recording.
+sox_stat() {
+    local file=$1 label=$2
+    shift 2
     if [ ! -s "$file" ]; then
         echo 0
         return
     fi
     sox -t raw -r 22050 -e signed -b 16 -c 1 "$file" -n "$@" stat 2>&1 |
-        awk '/RMS +amplitude/ {print $3}'
+        awk -v label="$label" 'index($0, label) == 1 {print $NF}'
 }
+
+# rms file [sox effects...]: the RMS amplitude (0..1) of a recording, after the effects.
+rms() { sox_stat "$1" "RMS     amplitude" "${@:2}"; }
+
+# peak file [sox effects...]: the largest amplitude (0..1) of a recording, after the effects.
+peak() { sox_stat "$1" "Maximum amplitude" "${@:2}"; }
 
 # above a b: true when the decimal a is greater than b.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-# peak file [sox effects...]: the largest amplitude (0..1) of a recording, after the effects.
-peak() {
-    local file=$1
-    shift
-    if [ ! -s "$file" ]; then
-        echo 0
-        return
-    fi
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$file" -n "$@" stat 2>&1 |
-        awk '/Maximum amplitude/ {print $3}'
-}
