@@ -28,6 +28,15 @@ constexpr std::array<Speed, 10> kSpeeds = {{{"1", 170},
                                             {"9", 80},
                                             {"10", 40}}};
 
+// The fall interval for a Level caption; 0 for a caption that names no level.
+int SpeedFor(std::string_view caption) {
+    for (const Speed& speed : kSpeeds) {
+        if (caption == speed.caption)
+            return speed.interval;
+    }
+    return 0;
+}
+
 constexpr bool IsFree(Cell cell) {
     return cell == kEmptyCell;
 }
@@ -555,12 +564,9 @@ void Game::GameOver() {
 }
 
 void Game::SetSpeed() {
-    for (const Speed& speed : kSpeeds) {
-        if (Level.caption == speed.caption) {
-            SetTimer1Interval(speed.interval);
-            return;
-        }
-    }
+    const int interval = SpeedFor(Level.caption);
+    if (interval != 0)
+        SetTimer1Interval(interval);
 }
 
 void Game::RestoreFallSpeed() {
@@ -709,14 +715,8 @@ bool Game::IsConsistent(std::string* why) const {
     if (std::to_string(level) != Level.caption || level < 1 || level > 10) {
         return fail("Level is not a number from 1 to 10");
     }
-    const int speed = [this] {
-        for (const Speed& s : kSpeeds) {
-            if (s.caption == Level.caption)
-                return s.interval;
-        }
-        return -1;
-    }();
-    if (Timer1Interval != 0 && Timer1Interval != kFastDropInterval && Timer1Interval != speed) {
+    if (Timer1Interval != 0 && Timer1Interval != kFastDropInterval &&
+        Timer1Interval != SpeedFor(Level.caption)) {
         return fail("Timer1 runs at an interval that is neither 0, 7 nor the level's speed");
     }
     const std::string& c1 = Command1.caption;
