@@ -15,7 +15,8 @@ class NullPorts final : public Painter, public Sound, public Timers, public Rand
     void Fill(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
     void Outline(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
     void Clear(Surface) override {}
-    void Play(int cue) override { benchmark::DoNotOptimize(cue); }
+    void Play(Cue cue) override { benchmark::DoNotOptimize(cue); }
+    void PlayToEnd(Cue cue) override { benchmark::DoNotOptimize(cue); }
     void SetInterval(TimerId, int) override {}
     float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
     void Sleep(int) override {}

@@ -18,7 +18,8 @@ namespace {
 
 class Silence final : public engine::Sound {
   public:
-    void Play(int) override {}
+    void Play(engine::Cue) override {}
+    void PlayToEnd(engine::Cue) override {}
 };
 
 class Dice final : public engine::Random {

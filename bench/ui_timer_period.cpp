@@ -17,7 +17,8 @@ namespace {
 
 class Silence final : public engine::Sound {
   public:
-    void Play(int) override {}
+    void Play(engine::Cue) override {}
+    void PlayToEnd(engine::Cue) override {}
 };
 
 class Zero final : public engine::Random {

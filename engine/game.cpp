@@ -76,14 +76,14 @@ Game::Game(Ports ports) : ports_(ports) {
 // ---------------------------------------------------------------- events
 
 void Game::FormLoad() {
-    PlayCue(8);
+    PlayCue(Cue::Welcome);
 }
 
 void Game::FormUnload() {
     // Nothing may tick while the goodbye cue holds the program.
     SetTimer1Interval(0);
     SetTimer2Interval(0);
-    PlayCue(10);
+    ports_.sound.PlayToEnd(Cue::Goodbye);
 }
 
 void Game::Timer1Tick() {
@@ -108,7 +108,7 @@ void Game::Timer1Tick() {
         return;
     }
     if (BlockedBelow == 1) {
-        PlayCue(4);
+        PlayCue(Cue::Landing);
         for (int i = 1; i <= BrickHeight; ++i) {
             for (int j = 1; j <= BrickWidth; ++j) {
                 const char c = BrickRows[i][j - 1];
@@ -127,9 +127,9 @@ void Game::Timer1Tick() {
         BrickY += 1;
         DrawBrick();
         if (Timer1Interval > kFastDropInterval) {
-            PlayCue(1);
+            PlayCue(Cue::FallStep);
         } else if (Timer1Interval == kFastDropInterval) {
-            PlayCue(2);
+            PlayCue(Cue::FastFallStep);
         }
     } else {
         SetSpeed();
@@ -164,7 +164,7 @@ void Game::KeyDown(int keyCode, int /*shift*/) {
         case kKeyRight:
             CheckRight();
             if (BlockedSide == 0) {
-                PlayCue(6);
+                PlayCue(Cue::Move);
                 EraseBrick();
                 BrickPixelX += kCellPitch;
                 BrickX += 1;
@@ -174,7 +174,7 @@ void Game::KeyDown(int keyCode, int /*shift*/) {
         case kKeyLeft:
             CheckLeft();
             if (BlockedSide == 0) {
-                PlayCue(6);
+                PlayCue(Cue::Move);
                 EraseBrick();
                 BrickPixelX -= kCellPitch;
                 BrickX -= 1;
@@ -191,7 +191,7 @@ void Game::KeyDown(int keyCode, int /*shift*/) {
             SavedRotationState = RotationState;
             RotateBrick();
             if (RotationBlocked == 0) {
-                PlayCue(3);
+                PlayCue(Cue::Turn);
                 DrawBrick();
             } else {
                 RotationState = static_cast<Int16>(SavedRotationState - 1);
@@ -463,7 +463,7 @@ void Game::CheckLines() {
     if (!lineFound)
         return;
 
-    PlayCue(7);
+    PlayCue(Cue::RowsCleared);
     for (int r = 1; r < kGridRows; ++r) {
         if (!rowFull[r])
             continue;
@@ -495,13 +495,13 @@ void Game::CheckLines() {
     Command5.enabled = false;
     GameRunning = 0;
     LevelCompleteLabel.shown = true;
-    PlayCue(9);
+    PlayCue(Cue::LevelComplete);
     if (next != 11)
         return;
 
     ports_.waiter.Sleep(kFinishWait);
     Command1.caption = "Start Level 1";
-    PlayCue(11);
+    PlayCue(Cue::Finished);
     FinishShade = 0;
     for (int i = 400; i >= 0; --i) {
         ports_.painter.Fill(Surface::Picture6, TwipRect{0, 10 * i, 3750, 10 * i + 5},
@@ -550,7 +550,7 @@ void Game::GameOver() {
         }
         DrawY = static_cast<Int16>(DrawY + kCellPitch);
     }
-    PlayCue(5);
+    PlayCue(Cue::GameOver);
     GameOverLabel.shown = true;
     SetTimer2Interval(kBlinkInterval);
     Command1.enabled = true;
@@ -644,7 +644,7 @@ void Game::EraseBrick() {
     PaintBrick(true);
 }
 
-void Game::PlayCue(int cue) {
+void Game::PlayCue(Cue cue) {
     ports_.sound.Play(cue);
 }
 

@@ -164,7 +164,7 @@ class Game {
     void PaintCell(int x, int y, int colour);
     void DrawBrick();
     void EraseBrick();
-    void PlayCue(int cue);
+    void PlayCue(Cue cue);
 
     void SetTimer1Interval(int milliseconds);
     void SetTimer2Interval(int milliseconds);

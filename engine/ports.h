@@ -19,12 +19,31 @@ class Painter {
     virtual void Clear(Surface surface) = 0;
 };
 
+// The game's sound cues; each value is the number of the cue's file, "Brikka01.dat" and on.
+enum class Cue {
+    FallStep = 1,   // the brick fell one row at the level's speed
+    FastFallStep,   // ... or one row of a fast drop
+    Turn,           // the brick turned
+    Landing,        // the brick came to rest
+    GameOver,       // a new brick found no room
+    Move,           // the brick moved one column
+    RowsCleared,    // a landing filled at least one row
+    Welcome,        // the game has started
+    LevelComplete,  // the level's rows are all cleared
+    Goodbye,        // the window is closing
+    Finished,       // level 10 is complete: the game is won
+};
+inline constexpr int kCueCount = 11;
+
 class Sound {
   public:
     virtual ~Sound() = default;
-    // Cue 1..11. Every cue but 10 starts and returns at once; cue 10 returns when it has ended.
-    // Starting a cue stops the one still sounding. A cue that cannot be played is silence.
-    virtual void Play(int cue) = 0;
+    // Starts the cue and returns at once. Starting a cue stops the one still sounding. A cue that
+    // cannot be played is silence.
+    virtual void Play(Cue cue) = 0;
+    // Plays the cue and returns when it has ended, or when it cannot be played; bounded to a few
+    // seconds whatever the sound server or the file does.
+    virtual void PlayToEnd(Cue cue) = 0;
 };
 
 enum class TimerId { Timer1, Timer2 };

@@ -49,7 +49,19 @@ bool CuePlayer::HasCue(int cue) const {
            cues_[cue].effect->status() != QSoundEffect::Error;
 }
 
-void CuePlayer::Play(int cue) {
+void CuePlayer::Play(engine::Cue cue) {
+    Start(static_cast<int>(cue));
+}
+
+void CuePlayer::PlayToEnd(engine::Cue cue) {
+    const int number = static_cast<int>(cue);
+    Start(number);
+    if (HasCue(number)) {
+        WaitForEnd(cues_[number]);
+    }
+}
+
+void CuePlayer::Start(int cue) {
     if (!HasCue(cue)) {
         return;
     }
@@ -60,14 +72,10 @@ void CuePlayer::Play(int cue) {
     }
     entry.effect->stop();
     sounding_ = entry.effect;
-    if (cue == kGoodbyeCue) {
-        PlayToEnd(entry);
-    } else {
-        entry.effect->play();
-    }
+    entry.effect->play();
 }
 
-void CuePlayer::PlayToEnd(const Cue& cue) {
+void CuePlayer::WaitForEnd(const Cue& cue) {
     QSoundEffect* effect = cue.effect;
     QEventLoop loop;
     bool lengthPassed = false;
@@ -90,7 +98,6 @@ void CuePlayer::PlayToEnd(const Cue& cue) {
     QObject::connect(effect, &QSoundEffect::playingChanged, &loop, finishIfDone);
     QObject::connect(effect, &QSoundEffect::statusChanged, &loop, finishIfDone);
 
-    effect->play();
     if (effect->status() == QSoundEffect::Error || effect->status() == QSoundEffect::Null) {
         return;
     }

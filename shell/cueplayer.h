@@ -20,7 +20,8 @@ class CuePlayer final : public QObject, public engine::Sound {
     explicit CuePlayer(const QString& directory, QObject* parent = nullptr);
     ~CuePlayer() override;
 
-    void Play(int cue) override;
+    void Play(engine::Cue cue) override;
+    void PlayToEnd(engine::Cue cue) override;
 
     // Whether the cue's file was accepted and is being loaded or ready.
     bool HasCue(int cue) const;
@@ -31,7 +32,8 @@ class CuePlayer final : public QObject, public engine::Sound {
         int lengthMs = 0;
     };
 
-    void PlayToEnd(const Cue& cue);
+    void Start(int cue);
+    void WaitForEnd(const Cue& cue);
 
     std::array<Cue, kLastCue + 1> cues_{};
     QSoundEffect* sounding_ = nullptr;

@@ -26,7 +26,8 @@ class FakePorts final : public Painter, public Sound, public Timers, public Rand
         paints.push_back({PaintOp::kOutline, s, r, c});
     }
     void Clear(Surface s) override { paints.push_back({PaintOp::kClear, s, {}, {}}); }
-    void Play(int cue) override { cues.push_back(cue); }
+    void Play(Cue cue) override { cues.push_back(static_cast<int>(cue)); }
+    void PlayToEnd(Cue cue) override { cues.push_back(static_cast<int>(cue)); }
     void SetInterval(TimerId timer, int ms) override { timerWrites.push_back({timer, ms}); }
     // Scripted numbers first, then a fixed value.
     float Next() override {

@@ -21,7 +21,8 @@ class SeededPorts final : public Painter,
     void Fill(Surface, TwipRect, Rgb) override {}
     void Outline(Surface, TwipRect, Rgb) override {}
     void Clear(Surface) override {}
-    void Play(int cue) override { ++cueCounts[cue]; }
+    void Play(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
+    void PlayToEnd(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
     void SetInterval(TimerId, int) override {}
     float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
     void Sleep(int) override {}

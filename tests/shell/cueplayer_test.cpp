@@ -32,7 +32,7 @@ TEST(CuePlayer, BadFilesAreSilence) {
     shell::CuePlayer player(dir.path());
     for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
         EXPECT_FALSE(player.HasCue(cue)) << "cue " << cue;
-        player.Play(cue);
+        player.Play(static_cast<engine::Cue>(cue));
     }
 }
 
@@ -59,7 +59,7 @@ TEST(CuePlayer, NumbersOutsideTheTableAreSilence) {
     shell::CuePlayer player(dir.path());
     for (int cue : {-1, 0, 12, 99}) {
         EXPECT_FALSE(player.HasCue(cue)) << cue;
-        player.Play(cue);
+        player.Play(static_cast<engine::Cue>(cue));
     }
 }
 
@@ -75,9 +75,9 @@ TEST(CuePlayer, CuesInQuickSuccessionThenGoodbyeReturns) {
     }
     shell::CuePlayer player(dir.path());
     for (int i = 0; i < 200; ++i) {
-        player.Play(i % 2 == 0 ? 2 : 4);
+        player.Play(i % 2 == 0 ? engine::Cue::FastFallStep : engine::Cue::Landing);
     }
-    player.Play(shell::kGoodbyeCue);
+    player.PlayToEnd(engine::Cue::Goodbye);
     EXPECT_TRUE(player.HasCue(shell::kGoodbyeCue));
 }
 

@@ -11,7 +11,9 @@ namespace ui::testing {
 
 class RecordingSound final : public engine::Sound {
   public:
-    void Play(int cue) override {
+    void Play(engine::Cue cue) override { Record(static_cast<int>(cue)); }
+    void PlayToEnd(engine::Cue cue) override { Record(static_cast<int>(cue)); }
+    void Record(int cue) {
         cues.push_back(cue);
         if (onPlay)
             onPlay(cue);
