@@ -45,6 +45,58 @@ cpu_over() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# ---- Start-up beside a bare Qt window of the same size, in one run: exec to window mapped, CPU
+# until mapped, resident memory a second later. bench/startwatch starts each program and watches
+# the X server for its window; a round starts both, one after the other.
+BENCH_DIR="${BENCH_DIR:-$root/build/bench}"
+
+# startup_round title program: one start under the watcher, with a runtime directory of its own
+# (no lock of an earlier copy is seen); prints "ms cpu_ms rss_kb".
+startup_round() {
+    local title=$1 program=$2 runtime line
+    runtime="$(mktemp -d "$E2E_DIR/runtime.XXXXXX")"
+    chmod 700 "$runtime"
+    line="$(XDG_RUNTIME_DIR="$runtime" "$BENCH_DIR/startwatch" "$title" 1000 "$program")" || return 1
+    echo "$line" | sed 's/mapped_ms=\([^ ]*\) cpu_ms=\([^ ]*\) rss_mapped_kb=[^ ]* rss_kb=\(.*\)/\1 \2 \3/'
+}
+
+# startup_side_by_side [rounds]: medians of the rounds after one warm-up round, and the ratios.
+startup_side_by_side() {
+    local rounds=${1:-5} r game bare
+    local -a game_ms=() game_cpu=() game_rss=() bare_ms=() bare_cpu=() bare_rss=()
+    for tool in startwatch bare_window; do
+        [ -x "$BENCH_DIR/$tool" ] || { echo "no $BENCH_DIR/$tool: build the benchmarks" >&2; return 1; }
+    done
+    startup_round " BRIKKA" "$BRIKKA" >/dev/null && startup_round "bare Qt window" "$BENCH_DIR/bare_window" >/dev/null ||
+        { echo "warm-up failed" >&2; return 1; }
+    for r in $(seq 1 "$rounds"); do
+        game=($(startup_round " BRIKKA" "$BRIKKA")) || { echo "round $r: no game window" >&2; return 1; }
+        bare=($(startup_round "bare Qt window" "$BENCH_DIR/bare_window")) || { echo "round $r: no bare window" >&2; return 1; }
+        game_ms+=("${game[0]}"); game_cpu+=("${game[1]}"); game_rss+=("${game[2]}")
+        bare_ms+=("${bare[0]}"); bare_cpu+=("${bare[1]}"); bare_rss+=("${bare[2]}")
+    done
+    echo "== start-up beside a bare Qt window: $rounds rounds after a warm-up, medians"
+    echo "   Brikka exec to mapped (ms): ${game_ms[*]}"
+    echo "   bare   exec to mapped (ms): ${bare_ms[*]}"
+    printf '%-36s %9s %9s %7s   %s\n' "measure" "Brikka" "bare Qt" "ratio" "aim"
+    startup_row "exec to window mapped (ms)" "${game_ms[*]}" "${bare_ms[*]}" 1 "at most 1.1"
+    startup_row "CPU until mapped (ms)" "${game_cpu[*]}" "${bare_cpu[*]}" 1 ""
+    startup_row "resident memory 1 s after (MB)" "${game_rss[*]}" "${bare_rss[*]}" 1024 "at most 1.2"
+}
+
+# startup_row label "game values" "bare values" divisor aim: one line of the table.
+startup_row() {
+    local g b
+    g=$(printf '%s\n' $2 | median)
+    b=$(printf '%s\n' $3 | median)
+    awk -v l="$1" -v g="$g" -v b="$b" -v d="$4" -v aim="$5" \
+        'BEGIN { printf "%-36s %9.1f %9.1f %7.2f   %s\n", l, g / d, b / d, g / b, aim }'
+}
+
+startup_side_by_side 5 || exit 1
+# MEASURE_STARTUP_ONLY=1: only the side-by-side start-up.
+[ -n "${MEASURE_STARTUP_ONLY:-}" ] && exit 0
+
 echo "== start-up to window mapped (ms), 10 runs"
 times=()
 for _ in $(seq 1 10); do

@@ -15,6 +15,8 @@ packages=(
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
     desktop-file-utils
+    # the Debian package: icons rendered from SVG, cpack's dependency list, checks of the package
+    librsvg2-bin dpkg-dev file lintian appstream
 )
 
 missing=()

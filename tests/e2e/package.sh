@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Debian package of this build: its name, the libraries it depends on, and its files laid out
+# as Debian games are. Unpacked into a fresh root (nothing is installed on this machine), the
+# desktop entry's command, taken into that root, starts the game.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/layout.sh"
+
+build="${BRIKKA_BUILD:?build directory}"
+(cd "$E2E_DIR" && cpack -G DEB --config "$build/CPackConfig.cmake") >"$E2E_DIR/cpack.log" 2>&1 ||
+    fail "cpack failed: $(tail -5 "$E2E_DIR/cpack.log")"
+version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+deb="$E2E_DIR/brikka_${version}_$(dpkg --print-architecture).deb"
+[ -n "$version" ] && [ -s "$deb" ] || fail "no $deb: $(ls "$E2E_DIR")"
+
+# The dependencies are read from the executable: the Qt libraries it links, and the C library.
+depends="$(dpkg-deb -f "$deb" Depends)"
+names=" $(echo "$depends" | sed 's/ *([^)]*)//g; s/,/ /g') "
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
+    [[ "$names" == *" $lib "* ]] || fail "the package does not depend on $lib: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+
+root="$E2E_DIR/root"
+dpkg-deb -x "$deb" "$root" || fail "the package does not unpack"
+check_layout "$root/usr" /usr
+[ -s "$root/usr/share/doc/brikka/copyright" ] || fail "no copyright file"
+zcat "$root/usr/share/doc/brikka/changelog.gz" | head -1 | grep -q "^brikka ($version) " ||
+    fail "the changelog does not start with version $version"
+# Nothing outside /usr.
+[ "$(ls "$root")" = usr ] || fail "the package puts files outside /usr: $(ls "$root")"
+
+start_from_entry "$root$(sed -n 's/^Exec=//p' "$ENTRY")"
+echo "ok: $(basename "$deb") unpacked into a fresh root and started from its desktop entry"
