@@ -3,87 +3,93 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/game.h"
+#include "engine/setup.h"
 
 namespace {
 
 using namespace engine;
 
-class NullPorts final : public Painter, public Sound, public Timers, public Random, public Waiter {
+class NullPorts final : public Painter,
+                        public Sound,
+                        public Timers,
+                        public Window,
+                        public Random,
+                        public Waiter {
   public:
     void Fill(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
     void Outline(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
     void Clear(Surface) override {}
     void Play(Cue cue) override { benchmark::DoNotOptimize(cue); }
     void PlayToEnd(Cue cue) override { benchmark::DoNotOptimize(cue); }
-    void SetInterval(TimerId, int) override {}
+    void SetInterval(Timer, int) override {}
+    void FocusPlayfield() override {}
+    void Close() override {}
     float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
-    void Sleep(int) override {}
+    void Wait(int) override {}
     std::mt19937 generator{12345};
 };
 
 struct Bench {
     NullPorts ports;
-    Game game{Ports{ports, ports, ports, ports, ports}};
+    Game game{Ports{ports, ports, ports, ports, ports, ports}};
+    Setup setup{game};
     Bench() {
-        game.Click(Button::Command1);
-        game.Timer1Tick();  // the first brick
+        game.Click(Button::StartLevel);
+        game.FallTick();  // the first brick
     }
 };
 
 void BM_FallTick(benchmark::State& state) {
     Bench b;
     for (auto _ : state) {
-        if (b.game.BrickY >= 15) {  // lift it back up before it lands, outside the board's rules
-            b.game.BrickY = 1;
-            b.game.BrickPixelY = CellOriginY(1);
-        }
-        b.game.Timer1Tick();
+        // On the floor, the brick is lifted back up instead of landing.
+        const Brick& brick = *b.game.fallingBrick();
+        if (brick.row + brick.shape().height - 1 == kFloorRow)
+            b.setup.Brick(brick.kind, brick.column, 1, brick.turns);
+        b.game.FallTick();
     }
 }
 BENCHMARK(BM_FallTick);
 
 void BM_LandingClearsFourRows(benchmark::State& state) {
     Bench b;
+    std::vector<std::string> rows(kRows, "0000000000000");
+    for (int row = 17; row <= kFloorRow; ++row)
+        rows[row] = "0222222222222";
     for (auto _ : state) {
         state.PauseTiming();
         // Rows 17..20 full but for column 1, where an upright bar of four comes down.
-        for (int r = 0; r <= 21; ++r) {
-            for (int c = 1; c <= 13; ++c)
-                b.game.Grid[r][c] = (r >= 17 && r <= 20 && c > 1) ? '2' : '0';
-        }
-        b.game.BrickKind = 4;
-        b.game.LoadShape(kCatalogue[4]);
-        b.game.BrickX = 1;
-        b.game.BrickY = 17;
-        b.game.BrickPixelX = static_cast<Int16>(CellOriginX(1));
-        b.game.BrickPixelY = static_cast<Int16>(CellOriginY(17));
-        b.game.Landed = 0;
-        b.game.LinesLeft.caption = "15";
+        b.setup.Board(rows).Brick(4, 1, 17).LinesLeft(15);
         state.ResumeTiming();
-        b.game.Timer1Tick();
+        b.game.FallTick();
     }
 }
 BENCHMARK(BM_LandingClearsFourRows);
 
 void BM_MillionRandomEvents(benchmark::State& state) {
+    // Keys and buttons in the order the benchmark has always drawn them.
+    const Key keys[] = {Key::Left, Key::Right, Key::Down, Key::Turn};
+    const Button buttons[] = {
+        Button::StartLevel, Button::AboutOk,   Button::About, Button::Exit,   Button::Pause,
+        Button::RestartYes, Button::RestartNo, Button::Help,  Button::HelpOk, Button::FinishedOk};
     for (auto _ : state) {
         Bench b;
         std::mt19937 pick(99);
-        const int keys[] = {kKeyLeft, kKeyRight, kKeyDown, kKeyInsert};
         for (int n = 0; n < 1000000; ++n) {
             const unsigned roll = pick() % 100;
             if (roll < 50) {
-                b.game.Timer1Tick();
+                b.game.FallTick();
             } else if (roll < 97) {
-                b.game.KeyDown(keys[pick() % 4], 0);
+                b.game.Press(keys[pick() % 4]);
             } else {
-                b.game.Click(static_cast<Button>(1 + pick() % kButtons));
-                b.game.CloseRequested = false;
+                b.game.Click(buttons[pick() % kButtonCount]);
             }
         }
-        benchmark::DoNotOptimize(b.game.Grid);
+        benchmark::DoNotOptimize(b.game.board());
     }
 }
 BENCHMARK(BM_MillionRandomEvents)->Unit(benchmark::kMillisecond);

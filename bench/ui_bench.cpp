@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/game.h"
+#include "engine/setup.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -39,36 +41,26 @@ std::unique_ptr<ui::MainWindow> window;
 
 // The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
 void BoardRepaint(benchmark::State& state) {
-    engine::Game& game = window->game();
-    for (auto _ : state) {
-        for (int r = 1; r <= 21; ++r) {
-            for (int c = 1; c <= engine::kLastColumn; ++c) {
-                const int colour = (r + c) % 3 == 0 ? engine::kLightYellow : 1 + (r * c) % 9;
-                game.PaintCell(engine::CellOriginX(c), engine::CellOriginY(r), colour);
-            }
-        }
+    engine::Setup setup(window->game());
+    std::vector<std::string> rows;
+    for (int r = engine::kTopRow; r <= engine::kFloorRow; ++r) {
+        std::string row;
+        for (int c = engine::kFirstColumn; c <= engine::kLastColumn; ++c)
+            row += (r + c) % 3 == 0 ? '0' : static_cast<char>('1' + (r * c) % 9);
+        rows.push_back(row);
     }
-    state.SetItemsProcessed(state.iterations() * 273);
+    for (auto _ : state)
+        setup.Board(rows);
+    state.SetItemsProcessed(state.iterations() * engine::kRows * engine::kColumns);
 }
 
-// One row of fall of the T: its four squares painted out and in again one row lower.
+// One row of fall of the T: its squares painted out where it leaves them and in one row lower.
 void FallStep(benchmark::State& state) {
-    engine::Game& game = window->game();
-    game.LoadShape(engine::kCatalogue[7]);
-    game.BrickX = engine::kSpawnX;
-    game.BrickPixelX = engine::kSpawnPixelX;
-    game.BrickY = 0;
-    game.BrickPixelY = 0;
+    engine::Setup setup(window->game());
+    int row = 0;
     for (auto _ : state) {
-        game.EraseBrick();
-        if (game.BrickY == 18) {
-            game.BrickY = 0;
-            game.BrickPixelY = 0;
-        } else {
-            ++game.BrickY;
-            game.BrickPixelY = static_cast<engine::Int16>(game.BrickPixelY + engine::kCellPitch);
-        }
-        game.DrawBrick();
+        setup.Brick(7, engine::kSpawnColumn, row);
+        row = row == 18 ? 0 : row + 1;
     }
 }
 

@@ -1,5 +1,5 @@
-// The period that Timer1 of the real window delivers in the real event loop, for the fast drop
-// (7 ms) and the slowest fall (170 ms):
+// The period that the fall timer of the real window delivers in the real event loop, for the fast
+// fall (7 ms) and the slowest level (170 ms):
 //   ui_timer_period [ticks at 7 ms, default 1000] [ticks at 170 ms, default 60]
 #include <QApplication>
 #include <QTimer>
@@ -28,7 +28,7 @@ class Zero final : public engine::Random {
 
 void Measure(ui::MainWindow& window, int interval, int ticks) {
     using Clock = std::chrono::steady_clock;
-    QTimer* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    QTimer* timer = window.findChild<QTimer*>(QStringLiteral("fallTimer"));
     std::vector<Clock::time_point> times;
     times.reserve(static_cast<std::size_t>(ticks) + 1);
     QEventLoop loop;
@@ -38,9 +38,9 @@ void Measure(ui::MainWindow& window, int interval, int ticks) {
             loop.quit();
     });
     // No level runs, so each tick reaches the game and changes nothing.
-    window.game().SetTimer1Interval(interval);
+    timer->start(interval);
     loop.exec();
-    window.game().SetTimer1Interval(0);
+    timer->stop();
     QObject::disconnect(connection);
 
     std::vector<double> periods;
@@ -52,7 +52,7 @@ void Measure(ui::MainWindow& window, int interval, int ticks) {
     std::sort(periods.begin(), periods.end());
     const double p99 = periods[std::min(periods.size() - 1, periods.size() * 99 / 100)];
     std::printf(
-        "Timer1 %3d ms: %5zu periods, mean %.3f ms, p99 %.3f ms, min %.3f ms, max %.3f ms\n",
+        "fall timer %3d ms: %5zu periods, mean %.3f ms, p99 %.3f ms, min %.3f ms, max %.3f ms\n",
         interval, periods.size(), mean, p99, periods.front(), periods.back());
 }
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     ui::MainWindow window(silence, zero);
     window.PaintGradients();
     window.show();
-    Measure(window, engine::kFastDropInterval, fastTicks);
-    Measure(window, 170, slowTicks);
+    Measure(window, engine::kFastFallInterval, fastTicks);
+    Measure(window, engine::FallInterval(1), slowTicks);
     return 0;
 }

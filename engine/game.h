@@ -1,190 +1,168 @@
-// The whole game: board, falling brick, flags, the timer intervals and the state of the window's
-// controls that the rules read and write, with one public method per event the window delivers.
+// The game: one call per event the window delivers, and what the window shows, read-only.
+// Start reading here; the playfield is in board.h, the bricks in bricks.h, the outside world in
+// ports.h.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
-#include <string_view>
 
+#include "engine/board.h"
 #include "engine/bricks.h"
 #include "engine/ports.h"
 #include "engine/types.h"
 
 namespace engine {
 
-// Key codes the game acts on; every other code is ignored.
-inline constexpr int kKeyLeft = 37;
-inline constexpr int kKeyUp = 38;
-inline constexpr int kKeyRight = 39;
-inline constexpr int kKeyDown = 40;
-inline constexpr int kKeyInsert = 45;
+enum class Play { Idle, Running, Paused };
 
-inline constexpr int kFastDropInterval = 7;  // ms
+// The keys the game acts on; the window delivers no other.
+enum class Key { Left, Right, Down, Turn };
+
+enum class Button {
+    StartLevel,  // "Start Level n" or "Restart Level n"
+    Pause,       // "Pause" or "Continue"
+    Help,
+    About,
+    Exit,
+    AboutOk,
+    HelpOk,
+    RestartYes,
+    RestartNo,
+    FinishedOk,
+};
+inline constexpr int kButtonCount = 10;
+
+// The information panels shown over the window.
+enum class Panel { About, Help, RestartQuestion, Finished };
+inline constexpr int kPanelCount = 4;
+
+inline constexpr int kFastFallInterval = 7;  // ms
 inline constexpr int kBlinkInterval = 250;   // ms
 inline constexpr int kFinishWait = 1000;     // ms, after level 10
 
-enum class Button {
-    Command1 = 1,  // start / restart level
-    Command2,      // About "OK"
-    Command3,      // "About"
-    Command4,      // "Exit"
-    Command5,      // "Pause" / "Continue"
-    Command6,      // restart question "YES"
-    Command7,      // restart question "NO"
-    Command8,      // "Help"
-    Command9,      // Help "OK"
-    Command10,     // finished-game "OK"
-};
-inline constexpr int kButtons = 10;
+// How fast a level falls: ms per row.
+int FallInterval(int level);
+// How many rows a level asks the player to clear.
+int LinesToClear(int level);
 
-// The information panels, picture boxes shown over the window.
-enum class Panel { Picture2, Picture3, Picture4, Picture6 };
-
-struct ButtonState {
+struct ButtonView {
     std::string caption;
     bool enabled = true;
+    friend bool operator==(const ButtonView&, const ButtonView&) = default;
 };
 
-struct LabelState {
-    std::string caption;
-    bool shown = true;
-    int colour = kBlack;  // palette index of the text; only the blink of GameOverLabel changes it
-};
+// Everything of the window that the rules change. The rules write it; the window shows it after
+// every event and never writes it.
+struct View {
+    // The five buttons beside the playfield.
+    ButtonView startLevel{"Start Level 1"};
+    ButtonView pause{"Pause", false};
+    ButtonView help{"Help"};
+    ButtonView about{"About"};
+    ButtonView exit{"Exit"};
+    std::string level{"1"};
+    std::string linesLeft{"15"};
+    bool levelCompleteShown = false;
+    bool pausedShown = false;
+    bool gameOverShown = false;
+    int gameOverColour = kBlack;  // palette index; the blink alternates black and bright white
+    std::array<bool, kPanelCount> panelsShown{};
 
-struct PanelState {
-    bool shown = false;
+    bool Shown(Panel panel) const { return panelsShown[static_cast<std::size_t>(panel)]; }
+    // One of the five buttons beside the playfield; nullptr for a panel's own button, which is
+    // always enabled and keeps its caption.
+    const ButtonView* StateOf(Button button) const;
 };
-
-// Numeric value of a caption as the game reads it back: leading blanks skipped, then an optional
-// sign and digits; 0 when there are none.
-int NumericValue(std::string_view text);
 
 class Game {
   public:
     explicit Game(Ports ports);
 
-    // ---- Events ----
-    void FormLoad();    // last step of start-up: the welcome cue
-    void FormUnload();  // the window closes: timers stopped, the goodbye cue to its end
-    void Timer1Tick();
-    void Timer2Tick();
-    void KeyDown(int keyCode, int shift);
-    // A click that the window could deliver: the button is enabled and its panel, if any, shown.
-    // Any other click changes nothing.
+    // ---- Events
+    void WindowOpened();   // start-up is done: the welcome cue
+    void WindowClosing();  // both timers stop, then the goodbye cue holds the program to its end
+    void FallTick();
+    void BlinkTick();
+    void Press(Key key);
+    // A click that the window could deliver: on an enabled button of the window or on a button of
+    // a panel that is shown. Any other click changes nothing.
     void Click(Button button);
     bool CanClick(Button button) const;
 
-    // ---- Board and falling brick ----
-    Board Grid{};
-    std::array<std::array<char, kMaxBrickSide>, kMaxBrickSide + 1> BrickRows{};  // rows 1..4
-    Int16 BrickWidth = 0;
-    Int16 BrickHeight = 0;
-    Int16 BrickKind = 0;
-    Int16 RotationState = 0;
-    Int16 BrickX = 0;
-    Int16 BrickY = 0;
-    Int16 BrickPixelX = 0;
-    Int16 BrickPixelY = 0;
-
-    // ---- Flags and counters ----
-    Int16 GameRunning = 0;  // 0 no level in play, 1 playing, 2 paused
-    Int16 Landed = 0;
-    Int16 BlockedBelow = 0;
-    Int16 BlockedSide = 0;
-    Int16 RotationBlocked = 0;
-    Int16 SavedRotationState = 0;
-    Int16 FastDrop = 0;
-    Int16 DrawX = 0;
-    Int16 DrawY = 0;
-    Int16 FinishShade = 0;
-
-    // ---- Timers: the interval is game state ----
-    int Timer1Interval = 0;
-    int Timer2Interval = 0;
-
-    // ---- Controls the rules read and write ----
-    ButtonState Command1{"Start Level 1"};
-    ButtonState Command2{"OK"};
-    ButtonState Command3{"About"};
-    ButtonState Command4{"Exit"};
-    ButtonState Command5{"Pause", false};
-    ButtonState Command6{"YES"};
-    ButtonState Command7{"NO"};
-    ButtonState Command8{"Help"};
-    ButtonState Command9{"OK"};
-    ButtonState Command10{"OK"};
-    LabelState Level{"1"};
-    LabelState LinesLeft{"15"};
-    LabelState LevelCompleteLabel{"Level Complete!", false};
-    LabelState PauseLabel{"GAME PAUSED", false};
-    LabelState GameOverLabel{"GAME OVER", false, kBlack};
-    PanelState Picture2;  // About
-    PanelState Picture3;  // restart question
-    PanelState Picture4;  // Help
-    PanelState Picture6;  // finished game
-    // Counts the times the rules gave the playfield the keyboard focus; the window moves the
-    // focus whenever it changes.
-    unsigned PlayfieldFocusRequests = 0;
-    // Set by "Exit"; the window then closes, which ends in FormUnload.
-    bool CloseRequested = false;
-
-    ButtonState& ButtonFor(Button button);
-    const ButtonState& ButtonFor(Button button) const;
-    PanelState& PanelFor(Panel panel);
-    const PanelState& PanelFor(Panel panel) const;
-
-    // ---- Button handlers ----
-    void Command1Click();
-    void Command2Click();
-    void Command3Click();
-    void Command4Click();
-    void Command5Click();
-    void Command6Click();
-    void Command7Click();
-    void Command8Click();
-    void Command9Click();
-    void Command10Click();
-
-    // ---- Procedures of the rules ----
-    void NewBrick();
-    void CheckDown();
-    void CheckLeft();
-    void CheckRight();
-    void RotateBrick();
-    void CheckLines();
-    void StartLevel();
-    void GameOver();
-    void SetSpeed();
-    void OpenPanel(Panel panel);
-    void ClosePanel(Panel panel);
-    void EnableButtons();
-    void RestoreFallSpeed();
-
-    // ---- Painting and sound ----
-    void PaintCell(int x, int y, int colour);
-    void DrawBrick();
-    void EraseBrick();
-    void PlayCue(Cue cue);
-
-    void SetTimer1Interval(int milliseconds);
-    void SetTimer2Interval(int milliseconds);
-
-    // The falling brick's row i (1..BrickHeight) as a string of BrickWidth digits.
-    std::string_view BrickRow(int i) const;
-    // Loads a shape into the brick's rows, width and height.
-    void LoadShape(const Shape& shape);
-    // Whether any cell of the falling brick lies on a cell that is not empty.
-    bool BrickOverlaps() const;
-    int CurrentLevel() const { return NumericValue(Level.caption); }
+    // ---- Read-only
+    const View& view() const { return view_; }
+    Play play() const { return play_; }
+    int level() const { return level_; }
+    int linesLeft() const { return linesLeft_; }
+    int fallInterval() const { return fallInterval_; }
+    const Board& board() const { return board_; }
+    // None before a level's first tick, and once the level has ended.
+    const std::optional<Brick>& fallingBrick() const { return brick_; }
 
     // The game's own consistency check: true when every invariant holds; otherwise false and,
     // if why is given, the first broken invariant in words.
     bool IsConsistent(std::string* why = nullptr) const;
 
   private:
-    void PaintBrick(bool erase);
+    friend class Setup;
+
+    // ---- Controls: buttons, panels, pause and keys
+    void StartOrAskRestart();
+    void ConfirmRestart();
+    void TogglePause();
+    void OpenPanel(Panel panel);
+    void ClosePanel(Panel panel);
+    // After a panel: the buttons enabled as the play state wants them, play resumed if it ran.
+    void RestoreButtons();
+    void RestoreFallSpeed();
+    void DisableMainButtons();
+    void ShowPanel(Panel panel, bool shown);
+    bool CanFall() const;
+    bool CanMove(int columns) const;
+    bool CanTurn() const;
+    void MoveBrick(int columns);
+    void TurnBrick();
+    void FastFall();
+
+    // ---- Levels: start, fall, landing, rows, the end of a level and of the game
+    void StartLevel();
+    int RandomKind();
+    void BringInBrick(int kind);
+    void FallOneRow();
+    void LandBrick();
+    void CompleteLevel();
+    void FinishGame();
+    void EndGame();
+    void SetLevelSpeed();
+    void SetFallInterval(int milliseconds);
+    void SetBlinkInterval(int milliseconds);
+
+    // ---- Captions and painting
+    void ShowStartButton(bool restart);
+    void ShowLevel();
+    void ShowLinesLeft();
+    // The square of a cell whose origin is at (x, y) twips.
+    void PaintSquare(int x, int y, int colour);
+    void PaintCell(int row, int column, int colour);
+    void DrawBrick(const Brick& brick);
+    // The brick's picture taken from one place or orientation to another: painted out where it
+    // no longer lies, then painted in where it is now.
+    void RedrawBrick(const Brick& from, const Brick& to);
+    // Every cell of the playfield painted as the board holds it.
+    void RepaintBoard();
 
     Ports ports_;
+    View view_;
+    Board board_;
+    std::optional<Brick> brick_;
+    Play play_ = Play::Idle;
+    bool fastFall_ = false;  // Down was pressed for this brick: resuming keeps the fast interval
+    int level_ = 1;
+    int levelToStart_ = 1;  // the level the Start button names
+    int linesLeft_ = 15;
+    int fallInterval_ = 0;  // ms, 0 while the fall timer is stopped
+    int blinkInterval_ = 0;
 };
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The two picture boxes the rules paint on: the playfield and the finished-game panel.
-enum class Surface { Picture1, Picture6 };
+// The two picture boxes the rules paint on.
+enum class Surface { Playfield, FinishedPanel };
 
 class Painter {
   public:
@@ -46,13 +46,24 @@ class Sound {
     virtual void PlayToEnd(Cue cue) = 0;
 };
 
-enum class TimerId { Timer1, Timer2 };
+// The fall timer moves the brick one row per tick; the blink timer flashes "GAME OVER".
+enum class Timer { Fall, Blink };
 
 class Timers {
   public:
     virtual ~Timers() = default;
     // 0 stops the timer; any other interval (ms) starts it, and every write restarts the count.
-    virtual void SetInterval(TimerId timer, int milliseconds) = 0;
+    virtual void SetInterval(Timer timer, int milliseconds) = 0;
+};
+
+// What the rules ask of the window itself.
+class Window {
+  public:
+    virtual ~Window() = default;
+    // The playfield takes the keyboard focus, so that Space or Enter press no button.
+    virtual void FocusPlayfield() = 0;
+    // The window closes, which ends in Game::WindowClosing.
+    virtual void Close() = 0;
 };
 
 class Random {
@@ -66,13 +77,14 @@ class Waiter {
   public:
     virtual ~Waiter() = default;
     // Blocks the whole program; no event is handled meanwhile.
-    virtual void Sleep(int milliseconds) = 0;
+    virtual void Wait(int milliseconds) = 0;
 };
 
 struct Ports {
     Painter& painter;
     Sound& sound;
     Timers& timers;
+    Window& window;
     Random& random;
     Waiter& waiter;
 };

@@ -1,32 +1,29 @@
-// The game's small shared vocabulary: board size, palette, twips and rectangles.
+// The game's small shared vocabulary: the playfield's size, its cells, twips, the palette.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
 
-// Flags and counters of the game are 16-bit signed integers.
-using Int16 = std::int16_t;
-
-// The board holds rows 0..21 and columns 0..13. The playfield is rows 0..20 by columns 1..13;
-// row 21 lies under the floor and column 0 beyond the left wall.
-inline constexpr int kGridRows = 22;
-inline constexpr int kGridColumns = 14;
+// The playfield is 21 rows high, row 0 at the top, and 13 columns wide, numbered 1 to 13 from the
+// left as the player counts them.
+inline constexpr int kRows = 21;
+inline constexpr int kTopRow = 0;
 inline constexpr int kFloorRow = 20;
+inline constexpr int kColumns = 13;
 inline constexpr int kFirstColumn = 1;
 inline constexpr int kLastColumn = 13;
 
-// One board cell: '0' is empty, '1'..'9' occupied in that palette colour. '\0' stands for a cell
-// the game has never written (column 0 for the whole run, every cell before the first level); it
-// counts as occupied, as every value other than '0' does.
-using Cell = char;
-inline constexpr Cell kEmptyCell = '0';
-inline constexpr Cell kUnwrittenCell = '\0';
+// One cell of the playfield or of a brick: 0 is empty, 1..9 a cell in that palette colour.
+using Cell = std::uint8_t;
+inline constexpr Cell kEmptyCell = 0;
+inline constexpr Cell kLastCellColour = 9;
 
-using Board = std::array<std::array<Cell, kGridColumns>, kGridRows>;
-
-// Cells are 155 twips apart; the cell in row r, column c has its origin at (155c - 185, 155r).
+// Places are in twips, 1/1440 inch. Cells are 155 twips apart; the cell in row r, column c has its
+// origin at (155c - 185, 155r) in the playfield's drawing area.
 inline constexpr int kCellPitch = 155;
 inline constexpr int kCellInset = 5;     // the painted square runs from origin + 5 ...
 inline constexpr int kCellExtent = 145;  // ... to origin + 145, both included
@@ -37,11 +34,9 @@ constexpr int CellOriginY(int row) {
     return kCellPitch * row;
 }
 
-// The spawn place of every new brick: column 7 of row 0.
-inline constexpr int kSpawnX = 7;
-inline constexpr int kSpawnY = 0;
-inline constexpr int kSpawnPixelX = CellOriginX(kSpawnX);
-inline constexpr int kSpawnPixelY = CellOriginY(kSpawnY);
+// Every new brick comes in with the top-left corner of its bounding box here.
+inline constexpr int kSpawnColumn = 7;
+inline constexpr int kSpawnRow = kTopRow;
 
 struct Rgb {
     std::uint8_t r = 0;
@@ -52,7 +47,7 @@ struct Rgb {
 
 // A colour from components that may exceed 255: anything above counts as 255.
 constexpr Rgb ClampedRgb(int r, int g, int b) {
-    auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
     return Rgb{clamp(r), clamp(g), clamp(b)};
 }
 
@@ -87,5 +82,12 @@ struct TwipRect {
     int y2 = 0;
     friend constexpr bool operator==(TwipRect, TwipRect) = default;
 };
+
+// One of 1..n, each equally likely, from a random r with 0 <= r < 1: the integer part of n * r + 1
+// in single precision, kept inside 1..n should rounding reach n + 1.
+inline int OneToN(int n, float r) {
+    const int pick = static_cast<int>(std::floor(static_cast<float>(n) * r + 1.0f));
+    return std::clamp(pick, 1, n);
+}
 
 }  // namespace engine

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                      [&window] { BringToFront(window); });
 
     window.PaintGradients();
-    window.game().FormLoad();
+    window.game().WindowOpened();
     window.show();
     return app.exec();
 }

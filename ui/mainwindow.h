@@ -1,19 +1,13 @@
-// The game's one window, Form1: its controls, built from the controls table, show the game's
-// state; its keys, clicks and timer ticks go to the game.
+// The game's one window: its controls, built from the controls table, show the game's view; its
+// keys, clicks and timer ticks go to the game.
 #pragma once
 
-#include <QHash>
-#include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <array>
-#include <memory>
 
 #include "engine/game.h"
 #include "engine/ports.h"
-
-class QLabel;
-class QPushButton;
+#include "ui/windowbuilder.h"
 
 namespace ui {
 
@@ -22,6 +16,7 @@ class PictureBox;
 class MainWindow final : public QWidget,
                          private engine::Painter,
                          private engine::Timers,
+                         private engine::Window,
                          private engine::Waiter {
     Q_OBJECT
   public:
@@ -31,9 +26,6 @@ class MainWindow final : public QWidget,
     engine::Game& game();
     // The six gradient series of the window and its panels; called once before the first show.
     void PaintGradients();
-    // A control by its name ("Picture1", "Command5", "Label3(1)", "Form1"); nullptr for shapes,
-    // lines and unknown names.
-    QWidget* control(const QString& name) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,27 +37,22 @@ class MainWindow final : public QWidget,
     void Outline(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) override;
     void Clear(engine::Surface surface) override;
     // engine::Timers
-    void SetInterval(engine::TimerId timer, int milliseconds) override;
+    void SetInterval(engine::Timer timer, int milliseconds) override;
+    // engine::Window
+    void FocusPlayfield() override;
+    void Close() override;
     // engine::Waiter
-    void Sleep(int milliseconds) override;
+    void Wait(int milliseconds) override;
 
-    void BuildControls();
-    void SetTabOrder();
-    PictureBox* Picture(const QString& name) const;
-    PictureBox* SurfaceFor(engine::Surface surface) const;
-    // Shows the game's control state on the widgets; called after every event.
-    void ShowGameState();
+    PictureBox* SurfaceOf(engine::Surface surface) const;
+    // Shows the game's view on the widgets; called after every event.
+    void ShowView();
     void OnClick(engine::Button button);
 
-    double ratio_;
-    PictureBox* client_ = nullptr;  // the window's own drawing area
-    QHash<QString, QWidget*> controls_;
-    std::array<QPushButton*, engine::kButtons + 1> buttons_{};
-    QTimer timer1_{this};
-    QTimer timer2_{this};
+    Controls controls_;
+    QTimer fallTimer_{this};
+    QTimer blinkTimer_{this};
     engine::Game game_;
-    unsigned focusRequestsShown_ = 0;
-    bool closeRequestHandled_ = false;
     enum class Closing { No, Unloading, Done };
     Closing closing_ = Closing::No;
 };

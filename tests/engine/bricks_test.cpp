@@ -5,46 +5,28 @@
 #include <set>
 
 #include "engine/bricks.h"
-#include "fake_ports.h"
 
 namespace engine {
 namespace {
 
-// The quarter turn clockwise: cell (i, j) of an orientation h rows high moves to (j, h - i + 1).
+// The quarter turn clockwise: cell (i, j) of an orientation h rows high moves to (j, h - 1 - i).
 Shape TurnClockwise(const Shape& s) {
-    Shape t;
-    t.height = s.width;
-    t.width = s.height;
-    for (int i = 1; i <= s.height; ++i) {
-        for (int j = 1; j <= s.width; ++j)
-            t.rows[j - 1][s.height - i] = s.rows[i - 1][j - 1];
+    std::array<std::string, kMaxBrickSide> rows;
+    for (int j = 0; j < s.width; ++j) {
+        for (int i = s.height - 1; i >= 0; --i)
+            rows[j] += s.Row(i)[j];
     }
-    return t;
-}
-
-int FilledCells(const Shape& s) {
-    int n = 0;
-    for (int i = 1; i <= s.height; ++i) {
-        for (char c : s.Row(i))
-            n += c != '0';
-    }
-    return n;
+    return MakeShape(rows[0], rows[1], rows[2], rows[3]);
 }
 
 TEST(Bricks, EveryOrientationIsTheClockwiseTurnOfTheOneBefore) {
     for (int kind = 1; kind <= kKinds; ++kind) {
         SCOPED_TRACE("kind " + std::to_string(kind));
-        const auto& states = kOrientations[kind];
-        if (kind == 3 || kind == 8 || kind == 19) {
-            for (const Shape& s : states)
-                EXPECT_EQ(s.height, 0);
-            // They have no entries because a turn would not change them.
-            EXPECT_EQ(TurnClockwise(kCatalogue[kind]), kCatalogue[kind]);
-            continue;
-        }
-        EXPECT_EQ(states[0], kCatalogue[kind]) << "state 1 is the spawn orientation";
-        for (int s = 1; s <= kRotationStates; ++s) {
-            EXPECT_EQ(states[s % kRotationStates], TurnClockwise(states[s - 1])) << "state " << s;
+        const auto& orientations = kOrientationTable[kind];
+        EXPECT_EQ(orientations[0], kCatalogue[kind]) << "the first is the spawn orientation";
+        for (int turns = 1; turns <= kOrientations; ++turns) {
+            EXPECT_EQ(orientations[turns % kOrientations], TurnClockwise(orientations[turns - 1]))
+                << "turns " << turns;
         }
     }
 }
@@ -67,9 +49,9 @@ TEST(Bricks, CatalogueShapes) {
         SCOPED_TRACE("kind " + std::to_string(row.kind));
         EXPECT_EQ(s.height, row.height);
         EXPECT_EQ(s.width, row.width);
-        EXPECT_EQ(FilledCells(s), row.cells);
+        EXPECT_EQ(s.cellCount, row.cells);
         std::set<char> colours;
-        for (int i = 1; i <= s.height; ++i) {
+        for (int i = 0; i < s.height; ++i) {
             for (char c : s.Row(i)) {
                 if (c != '0')
                     colours.insert(c);
@@ -77,9 +59,9 @@ TEST(Bricks, CatalogueShapes) {
         }
         EXPECT_EQ(std::string(colours.begin(), colours.end()), row.colours);
     }
-    EXPECT_EQ(kCatalogue[7].Row(1), "050");
-    EXPECT_EQ(kCatalogue[7].Row(2), "555");
-    EXPECT_EQ(kCatalogue[19].Row(2), "343");
+    EXPECT_EQ(kCatalogue[7].Row(0), "050");
+    EXPECT_EQ(kCatalogue[7].Row(1), "555");
+    EXPECT_EQ(kCatalogue[19].Row(1), "343");
 }
 
 TEST(Bricks, KindsDrawnPerLevel) {
@@ -89,18 +71,11 @@ TEST(Bricks, KindsDrawnPerLevel) {
     constexpr int kSteps = 1 << 16;
     for (const auto& [level, n] : kindsByLevel) {
         SCOPED_TRACE("level " + std::to_string(level));
-        testing::GameFixture f;
-        f.game.Level.caption = std::to_string(level);
         std::map<int, int> seen;
-        for (int step = 0; step < kSteps; ++step) {
-            f.ports.randoms.push_back(static_cast<float>(step) / kSteps);
-            f.game.NewBrick();
-            ++seen[f.game.BrickKind];
-        }
+        for (int step = 0; step < kSteps; ++step)
+            ++seen[KindDrawn(level, static_cast<float>(step) / kSteps)];
         // The largest r below 1 still draws a kind of the level.
-        f.ports.randoms.push_back(0.99999994f);
-        f.game.NewBrick();
-        EXPECT_EQ(f.game.BrickKind, n);
+        EXPECT_EQ(KindDrawn(level, 0.99999994f), n);
         ASSERT_EQ(static_cast<int>(seen.size()), n);
         EXPECT_EQ(seen.begin()->first, 1);
         EXPECT_EQ(seen.rbegin()->first, n);
@@ -109,34 +84,17 @@ TEST(Bricks, KindsDrawnPerLevel) {
     }
 }
 
-TEST(Bricks, NewBrickLoadsSpawnOrientationAndPaintsIt) {
-    testing::GameFixture f;
-    f.game.Level.caption = "10";
-    f.PlaceBrick(17, 7, 0);  // a tall brick first, turned and fast-dropped
-    f.game.RotationState = 3;
-    f.game.FastDrop = 1;
-    f.ports.randoms.push_back(testing::RandomForKind(8, 20));
-    f.game.NewBrick();
-    EXPECT_EQ(f.game.BrickKind, 8);
-    EXPECT_EQ(f.game.RotationState, 1);
-    EXPECT_EQ(f.game.FastDrop, 0);
-    EXPECT_EQ(f.game.BrickHeight, 1);
-    EXPECT_EQ(f.game.BrickWidth, 1);
-    EXPECT_EQ(f.game.BrickRow(1), "6");
-    // The rows beyond the new height keep the old brick's strings, unread.
-    EXPECT_EQ(std::string(f.game.BrickRows[4].data(), 2), "08");
-    ASSERT_EQ(f.ports.paints.size(), 2u);  // one cell: fill and outline
-    EXPECT_EQ(f.ports.paints[0].rect, (TwipRect{905, 5, 1045, 145}));
-    EXPECT_EQ(f.ports.paints[0].colour, kPalette[6]);
-}
-
-TEST(Bricks, LevelOutsideTheTableKeepsTheKind) {
-    testing::GameFixture f;
-    f.PlaceBrick(9, 7, 0);
-    f.game.Level.caption = "11";
-    f.game.NewBrick();
-    EXPECT_EQ(f.game.BrickKind, 9);
-    EXPECT_EQ(f.game.BrickRow(1), "99");
+TEST(Bricks, BrickMovesAndTurnsAboutItsTopLeftCorner) {
+    const Brick t{7, 0, 5, 3};
+    EXPECT_EQ(t.Moved(-1, 1), (Brick{7, 0, 4, 4}));
+    Brick turned = t;
+    for (int turns = 1; turns <= kOrientations; ++turns) {
+        turned = turned.Turned();
+        EXPECT_EQ(turned.column, 5);
+        EXPECT_EQ(turned.row, 3);
+        EXPECT_EQ(turned.shape(), kOrientationTable[7][turns % kOrientations]);
+    }
+    EXPECT_EQ(turned, t);
 }
 
 }  // namespace

@@ -1,12 +1,28 @@
-// Recording stand-ins for the game's ports, and a game wired to them.
+// Recording stand-ins for the game's ports, and a game wired to them with its set-up helper.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game.h"
+#include "engine/setup.h"
+
+namespace engine {
+
+inline std::ostream& operator<<(std::ostream& out, Cue cue) {
+    static const char* const kNames[] = {"?",       "FallStep",      "FastFallStep", "Turn",
+                                         "Landing", "GameOver",      "Move",         "RowsCleared",
+                                         "Welcome", "LevelComplete", "Goodbye",      "Finished"};
+    const int n = static_cast<int>(cue);
+    return out << (n >= 1 && n <= kCueCount ? kNames[n] : "?");
+}
+
+}  // namespace engine
 
 namespace engine::testing {
 
@@ -17,18 +33,33 @@ struct PaintOp {
     Rgb colour;
 };
 
-class FakePorts final : public Painter, public Sound, public Timers, public Random, public Waiter {
+class FakePorts final : public Painter,
+                        public Sound,
+                        public Timers,
+                        public Window,
+                        public Random,
+                        public Waiter {
   public:
     void Fill(Surface s, TwipRect r, Rgb c) override {
         paints.push_back({PaintOp::kFill, s, r, c});
+        if (s == Surface::Playfield)
+            squares[{r.x1, r.y1}] = {c, false};
     }
     void Outline(Surface s, TwipRect r, Rgb c) override {
         paints.push_back({PaintOp::kOutline, s, r, c});
+        if (s == Surface::Playfield)
+            squares[{r.x1, r.y1}].outlined = true;
     }
-    void Clear(Surface s) override { paints.push_back({PaintOp::kClear, s, {}, {}}); }
-    void Play(Cue cue) override { cues.push_back(static_cast<int>(cue)); }
-    void PlayToEnd(Cue cue) override { cues.push_back(static_cast<int>(cue)); }
-    void SetInterval(TimerId timer, int ms) override { timerWrites.push_back({timer, ms}); }
+    void Clear(Surface s) override {
+        paints.push_back({PaintOp::kClear, s, {}, {}});
+        if (s == Surface::Playfield)
+            squares.clear();
+    }
+    void Play(Cue cue) override { cues.push_back(cue); }
+    void PlayToEnd(Cue cue) override { cuesPlayedToEnd.push_back(cue); }
+    void SetInterval(Timer timer, int ms) override { timerWrites.push_back({timer, ms}); }
+    void FocusPlayfield() override { ++playfieldFocused; }
+    void Close() override { ++closeRequests; }
     // Scripted numbers first, then a fixed value.
     float Next() override {
         if (randoms.empty())
@@ -37,83 +68,120 @@ class FakePorts final : public Painter, public Sound, public Timers, public Rand
         randoms.pop_front();
         return r;
     }
-    void Sleep(int ms) override {
-        sleeps.push_back(ms);
-        if (onSleep)
-            onSleep();
+    void Wait(int ms) override {
+        waits.push_back(ms);
+        if (onWait)
+            onWait();
     }
 
     void Forget() {
         paints.clear();
         cues.clear();
+        cuesPlayedToEnd.clear();
         timerWrites.clear();
-        sleeps.clear();
+        waits.clear();
     }
 
-    struct TimerWrite {
-        TimerId timer;
-        int ms;
-        friend bool operator==(const TimerWrite&, const TimerWrite&) = default;
-    };
-
-    std::vector<PaintOp> paints;
-    std::vector<int> cues;
-    std::vector<TimerWrite> timerWrites;
-    std::vector<int> sleeps;
-    std::deque<float> randoms;
-    float fallback = 0.0f;
-    std::function<void()> onSleep;
-};
-
-// A random number that draws kind k at a level with n kinds: Int(n * r + 1) == k.
-inline float RandomForKind(int kind, int n) {
-    return (static_cast<float>(kind) - 0.5f) / n;
-}
-
-struct GameFixture {
-    FakePorts ports;
-    Game game{Ports{ports, ports, ports, ports, ports}};
-
-    // Board rows from the top, each 13 characters for columns 1..13; the rows given end at row 20.
-    void SetBoard(const std::vector<std::string>& rows) {
-        for (int r = 0; r < kGridRows; ++r) {
-            for (int c = 1; c <= kLastColumn; ++c)
-                game.Grid[r][c] = kEmptyCell;
-        }
-        const int top = kFloorRow + 1 - static_cast<int>(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            for (int c = 1; c <= kLastColumn; ++c)
-                game.Grid[top + i][c] = rows[i][c - 1];
-        }
-    }
-
-    // The board's rows top..20 as strings of 13 characters.
-    std::vector<std::string> Board(int top) const {
+    // The playfield as painted, rows top..20 of 13 characters: '0' a plain light-yellow square
+    // (or one never painted), a digit a square of that colour with a black border, '?' anything
+    // else.
+    std::vector<std::string> Picture(int top = kTopRow) const {
         std::vector<std::string> rows;
-        for (int r = top; r <= kFloorRow; ++r) {
-            rows.emplace_back(&game.Grid[r][1], kLastColumn);
+        for (int row = top; row <= kFloorRow; ++row) {
+            std::string line;
+            for (int column = kFirstColumn; column <= kLastColumn; ++column) {
+                const auto it =
+                    squares.find({CellOriginX(column) + kCellInset, CellOriginY(row) + kCellInset});
+                line += it == squares.end() ? '0' : it->second.Digit();
+            }
+            rows.push_back(line);
         }
         return rows;
     }
 
-    // Places a brick of the given kind (spawn orientation) with its top-left cell at (x, y).
-    void PlaceBrick(int kind, int x, int y) {
-        game.BrickKind = static_cast<Int16>(kind);
-        game.RotationState = 1;
-        game.LoadShape(kCatalogue[kind]);
-        game.BrickX = static_cast<Int16>(x);
-        game.BrickY = static_cast<Int16>(y);
-        game.BrickPixelX = static_cast<Int16>(CellOriginX(x));
-        game.BrickPixelY = static_cast<Int16>(CellOriginY(y));
+    struct TimerWrite {
+        Timer timer;
+        int ms;
+        friend bool operator==(const TimerWrite&, const TimerWrite&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const TimerWrite& w) {
+            return out << (w.timer == Timer::Fall ? "fall " : "blink ") << w.ms;
+        }
+    };
+
+    std::vector<PaintOp> paints;
+    std::vector<Cue> cues;
+    std::vector<Cue> cuesPlayedToEnd;
+    std::vector<TimerWrite> timerWrites;
+    std::vector<int> waits;
+    int playfieldFocused = 0;
+    int closeRequests = 0;
+    std::deque<float> randoms;
+    float fallback = 0.0f;
+    std::function<void()> onWait;
+
+  private:
+    struct Square {
+        Rgb colour;
+        bool outlined = false;
+        char Digit() const {
+            if (colour == kPalette[kLightYellow])
+                return outlined ? '?' : '0';
+            for (int k = 1; k <= kLastCellColour; ++k) {
+                if (colour == kPalette[k])
+                    return outlined ? static_cast<char>('0' + k) : '?';
+            }
+            return '?';
+        }
+    };
+    std::map<std::pair<int, int>, Square> squares;  // by top-left corner in twips
+};
+
+// A random number that draws kind k at a level: Int(n * r + 1) == k with n kinds in play.
+inline float RandomForKind(int kind, int level) {
+    return (static_cast<float>(kind) - 0.5f) / static_cast<float>(kKindsInPlay[level]);
+}
+
+struct GameFixture {
+    FakePorts ports;
+    Game game{Ports{ports, ports, ports, ports, ports, ports}};
+    Setup setup{game};
+
+    // The landed cells, rows top..20 as 13 digits.
+    std::vector<std::string> Board(int top = kTopRow) const {
+        std::vector<std::string> rows;
+        for (int row = top; row <= kFloorRow; ++row) {
+            std::string line;
+            for (int column = kFirstColumn; column <= kLastColumn; ++column)
+                line += static_cast<char>('0' + game.board().At(row, column));
+            rows.push_back(line);
+        }
+        return rows;
     }
 
-    // Starts level n as the player does, then lets the first tick place a brick of `kind`.
-    void StartLevelWith(int level, int kind) {
-        game.Command1.caption = "Start Level " + std::to_string(level);
-        game.Click(Button::Command1);
-        ports.randoms.push_back(RandomForKind(kind, kKindsInPlay[level]));
-        game.Timer1Tick();
+    // What the playfield should show: the landed cells with the falling brick over them.
+    std::vector<std::string> BoardWithBrick(int top = kTopRow) const {
+        std::vector<std::string> rows = Board(kTopRow);
+        if (const auto& brick = game.fallingBrick()) {
+            const Shape& shape = brick->shape();
+            for (int n = 0; n < shape.cellCount; ++n) {
+                const ShapeCell& cell = shape.cells[n];
+                rows[brick->row + cell.row][brick->column + cell.column - kFirstColumn] =
+                    static_cast<char>('0' + cell.colour);
+            }
+        }
+        return {rows.begin() + top, rows.end()};
+    }
+
+    // Level 10 completed by a single cell landing in the last gap of the floor row.
+    void FinishTheGame() {
+        setup.StartLevel(10, 8).LinesLeft(1).Board({"0222222222222"}).Brick(8, 1, kFloorRow);
+        game.FallTick();
     }
 };
+
+// n empty rows of the playfield, for boards drawn from the top.
+inline std::vector<std::string> EmptyRows(int n) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), "0000000000000");
+}
 
 }  // namespace engine::testing

@@ -1,4 +1,4 @@
-// Clearing full rows on golden boards, the repaint, and the end of a level.
+// Landings that fill rows, on golden boards; the repaint, and the end of a level.
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
@@ -7,12 +7,15 @@ namespace engine {
 namespace {
 
 using testing::GameFixture;
+using testing::RandomForKind;
 
 struct LinesCase {
     std::string name;
-    std::vector<std::string> before;  // rows ending at row 20
+    std::vector<std::string> before;  // rows ending at the floor
+    int kind, column, row;            // a brick resting there, which lands on the next tick
     std::vector<std::string> after;
-    std::string linesLeftBefore, linesLeftAfter;
+    int linesLeftBefore;
+    std::string linesLeftAfter;
 };
 
 class Lines : public ::testing::TestWithParam<LinesCase> {};
@@ -20,136 +23,127 @@ class Lines : public ::testing::TestWithParam<LinesCase> {};
 TEST_P(Lines, GoldenBoard) {
     const LinesCase& c = GetParam();
     GameFixture f;
-    f.StartLevelWith(2, 8);
-    f.SetBoard(c.before);
-    f.game.LinesLeft.caption = c.linesLeftBefore;
+    f.setup.StartLevel(2, 8)
+        .LinesLeft(c.linesLeftBefore)
+        .Board(c.before)
+        .Brick(c.kind, c.column, c.row);
     f.ports.Forget();
-    f.game.CheckLines();
-    EXPECT_EQ(f.Board(kFloorRow + 1 - static_cast<int>(c.after.size())), c.after);
-    EXPECT_EQ(f.game.LinesLeft.caption, c.linesLeftAfter);
-    const bool removed = c.before != c.after;
-    if (!removed) {
-        EXPECT_TRUE(f.ports.cues.empty());
-        EXPECT_TRUE(f.ports.paints.empty());
+    f.ports.randoms.push_back(RandomForKind(8, 2));
+    f.game.FallTick();
+    EXPECT_EQ(f.Board(kRows - static_cast<int>(c.after.size())), c.after);
+    EXPECT_EQ(f.game.view().linesLeft, c.linesLeftAfter);
+    if (c.linesLeftAfter == std::to_string(c.linesLeftBefore)) {
+        EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Landing});
+        EXPECT_EQ(f.ports.paints.size(), 2u) << "only the next brick is painted";
     } else {
-        ASSERT_FALSE(f.ports.cues.empty());
-        EXPECT_EQ(f.ports.cues.front(), 7);
+        EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared}));
     }
+    // The playfield shows the board, and the next brick at the top.
+    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, Lines,
     ::testing::Values(
         LinesCase{"NoFullRow",
-                  {"1111111111110", "2222220222222", "0000000000000"},
-                  {"1111111111110", "2222220222222", "0000000000000"},
-                  "15",
+                  {"1111111111110", "2222220222222"},
+                  8,
+                  7,
+                  18,
+                  {"0000006000000", "1111111111110", "2222220222222"},
+                  15,
                   "15"},
         LinesCase{"BottomRow",
-                  {"0000000000000", "0000030000000", "1111111111111"},
+                  {"0000000000000", "0000030000000", "1111110111111"},
+                  8,
+                  7,
+                  20,
                   {"0000000000000", "0000000000000", "0000030000000"},
-                  "15",
+                  15,
                   "14"},
+        // The bar of four fills two rows with a partly filled row between them: that row moves
+        // down one row, everything above the upper full row two.
         LinesCase{"TwoRowsApart",
-                  {"0090000000000", "4444444444444", "0000050000000", "1111111111111"},
-                  {"0000000000000", "0000000000000", "0090000000000", "0000050000000"},
-                  "15",
+                  {"0090000000000", "4444440444444", "0000050000000", "1111110111111"},
+                  4,
+                  7,
+                  17,
+                  {"0000000000000", "0000000000000", "0090003000000", "0000053000000"},
+                  15,
                   "13"},
         LinesCase{"ThreeAdjacent",
-                  {"0000000100000", "1111111111111", "2222222222222", "3333333333333"},
-                  {"0000000000000", "0000000000000", "0000000000000", "0000000100000"},
-                  "15",
+                  {"0000000100000", "0111111111111", "0222222222222", "0333333333333"},
+                  4,
+                  1,
+                  17,
+                  {"0000000000000", "0000000000000", "0000000000000", "3000000100000"},
+                  15,
                   "12"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(LinesRepaint, WholeBoardFromGridAfterARemoval) {
-    GameFixture f;
-    f.StartLevelWith(1, 8);
-    f.SetBoard({"0000000000007", "1111111111111"});
-    f.ports.Forget();
-    f.game.CheckLines();
-    // Rows 1..21 x 13 columns: empty cells one fill, occupied ones a fill and an outline.
-    ASSERT_EQ(f.ports.paints.size(), 21u * 13u + 1u);
-    EXPECT_EQ(f.ports.paints.front().rect, (TwipRect{-25, 160, 115, 300}));  // row 1, column 1
-    const auto& seven = f.ports.paints[(20 - 1) * 13 + 12];
-    EXPECT_EQ(seven.rect, (TwipRect{1835, 3105, 1975, 3245}));  // row 20, column 13
-    EXPECT_EQ(seven.colour, kPalette[7]);
-    EXPECT_EQ(f.ports.paints[(20 - 1) * 13 + 13].kind, testing::PaintOp::kOutline);
-    EXPECT_EQ(f.ports.paints.back().rect, (TwipRect{1835, 3260, 1975, 3400}));  // row 21
-    EXPECT_EQ(f.game.DrawX, 1985);
-    EXPECT_EQ(f.game.DrawY, 22 * 155);
-}
-
 TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
     GameFixture f;
-    f.StartLevelWith(3, 8);
-    f.SetBoard({"1111111111111", "2222222222222", "3333333333333"});
-    f.game.LinesLeft.caption = "1";
+    f.setup.StartLevel(3, 8)
+        .LinesLeft(1)
+        .Board({"0111111111111", "0222222222222", "0333333333333", "0444444444444"})
+        .Brick(4, 1, 17);
     f.ports.Forget();
-    f.game.CheckLines();
-    EXPECT_EQ(f.game.LinesLeft.caption, "0");
-    EXPECT_EQ(f.game.Command1.caption, "Start Level 4");
-    EXPECT_EQ(f.game.Command5.caption, "Pause");
-    EXPECT_FALSE(f.game.Command5.enabled);
-    EXPECT_TRUE(f.game.Command1.enabled);
-    EXPECT_EQ(f.game.GameRunning, 0);
-    EXPECT_EQ(f.game.Timer1Interval, 0);
-    EXPECT_TRUE(f.game.LevelCompleteLabel.shown);
-    EXPECT_EQ(f.ports.cues, (std::vector<int>{7, 9}));
-    EXPECT_TRUE(f.ports.sleeps.empty());
-}
+    f.game.FallTick();
+    const View& v = f.game.view();
+    EXPECT_EQ(v.linesLeft, "0");
+    EXPECT_EQ(v.startLevel.caption, "Start Level 4");
+    EXPECT_TRUE(v.startLevel.enabled);
+    EXPECT_EQ(v.pause.caption, "Pause");
+    EXPECT_FALSE(v.pause.enabled);
+    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.fallInterval(), 0);
+    EXPECT_TRUE(v.levelCompleteShown);
+    EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete}));
+    EXPECT_TRUE(f.ports.waits.empty());
+    // No next brick comes in; the board and its picture stay until the next level starts.
+    EXPECT_FALSE(f.game.fallingBrick());
+    EXPECT_EQ(f.ports.Picture(), f.Board());
+    EXPECT_TRUE(f.game.IsConsistent());
 
-TEST(LevelEnd, LandingThatCompletesTheLevelPlacesNoNextBrick) {
-    GameFixture f;
-    f.StartLevelWith(1, 8);  // the single cell, at column 7
-    f.SetBoard({"1111110111111"});
-    f.game.LinesLeft.caption = "1";
-    f.game.BrickY = 20;
-    f.game.BrickPixelY = 3100;
-    f.ports.Forget();
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.ports.cues, (std::vector<int>{4, 7, 9}));
-    EXPECT_EQ(f.game.Landed, 1);
-    EXPECT_EQ(f.game.GameRunning, 0);
-    EXPECT_EQ(f.game.BrickY, 20);  // no next brick placed
+    // The Start button now starts level 4 at once.
+    f.game.Click(Button::StartLevel);
+    EXPECT_FALSE(v.levelCompleteShown);
+    EXPECT_EQ(v.level, "4");
+    EXPECT_EQ(v.linesLeft, "20");
+    EXPECT_EQ(f.game.play(), Play::Running);
 }
 
 TEST(LevelEnd, LevelNineOffersTenWithoutFinishing) {
     GameFixture f;
-    f.StartLevelWith(9, 8);
-    f.SetBoard({"1111111111111"});
-    f.game.LinesLeft.caption = "1";
+    f.setup.StartLevel(9, 8).LinesLeft(1).Board({"1111110111111"}).Brick(8, 7, 20);
     f.ports.Forget();
-    f.game.CheckLines();
-    EXPECT_EQ(f.game.Command1.caption, "Start Level 10");
-    EXPECT_TRUE(f.ports.sleeps.empty());
-    EXPECT_FALSE(f.game.Picture6.shown);
+    f.game.FallTick();
+    EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 10");
+    EXPECT_TRUE(f.ports.waits.empty());
+    EXPECT_FALSE(f.game.view().Shown(Panel::Finished));
 }
 
 TEST(LevelEnd, LevelTenFinishesTheGame) {
     GameFixture f;
-    f.StartLevelWith(10, 8);
-    f.SetBoard({"1111111111111"});
-    f.game.LinesLeft.caption = "1";
-    f.ports.Forget();
     std::string captionDuringWait;
-    std::vector<int> cuesBeforeWait;
-    f.ports.onSleep = [&] {
-        captionDuringWait = f.game.Command1.caption;
+    std::vector<Cue> cuesBeforeWait;
+    f.ports.onWait = [&] {
+        captionDuringWait = f.game.view().startLevel.caption;
         cuesBeforeWait = f.ports.cues;
     };
-    f.game.CheckLines();
-    EXPECT_EQ(f.ports.sleeps, std::vector<int>{1000});
+    f.FinishTheGame();
+    EXPECT_EQ(f.ports.waits, std::vector<int>{1000});
     EXPECT_EQ(captionDuringWait, "Start Level 11");
-    EXPECT_EQ(cuesBeforeWait, (std::vector<int>{7, 9}));
-    EXPECT_EQ(f.ports.cues, (std::vector<int>{7, 9, 11}));
-    EXPECT_EQ(f.game.Command1.caption, "Start Level 1");
-    EXPECT_TRUE(f.game.Picture6.shown);
-    EXPECT_EQ(f.game.FinishShade, 401);
+    EXPECT_EQ(cuesBeforeWait,
+              (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete}));
+    EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete,
+                                              Cue::Finished}));
+    EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 1");
+    EXPECT_TRUE(f.game.view().Shown(Panel::Finished));
     // 401 stripes on the finished-game panel, from the bottom upwards, lighter each time.
     std::vector<testing::PaintOp> stripes;
     for (const auto& op : f.ports.paints) {
-        if (op.surface == Surface::Picture6)
+        if (op.surface == Surface::FinishedPanel)
             stripes.push_back(op);
     }
     ASSERT_EQ(stripes.size(), 401u);
@@ -160,14 +154,15 @@ TEST(LevelEnd, LevelTenFinishesTheGame) {
     EXPECT_EQ(stripes.back().rect, (TwipRect{0, 0, 3750, 5}));
     EXPECT_EQ(stripes.back().colour, (Rgb{255, 55, 255}));
 
-    // "Start Level 1" starts level 1 although Level read "10"; "OK" closes the panel.
-    f.game.Click(Button::Command10);
-    EXPECT_FALSE(f.game.Picture6.shown);
-    EXPECT_FALSE(f.game.Command5.enabled);
-    f.game.Click(Button::Command1);
-    EXPECT_EQ(f.game.Level.caption, "1");
-    EXPECT_EQ(f.game.LinesLeft.caption, "15");
-    EXPECT_FALSE(f.game.LevelCompleteLabel.shown);
+    // "OK" closes the panel; "Start Level 1" starts level 1 with its own quota.
+    f.game.Click(Button::FinishedOk);
+    EXPECT_FALSE(f.game.view().Shown(Panel::Finished));
+    EXPECT_FALSE(f.game.view().pause.enabled);
+    f.game.Click(Button::StartLevel);
+    EXPECT_EQ(f.game.view().level, "1");
+    EXPECT_EQ(f.game.view().linesLeft, "15");
+    EXPECT_FALSE(f.game.view().levelCompleteShown);
+    EXPECT_EQ(f.game.fallInterval(), 170);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
-#include "fake_ports.h"
+#include "engine/game.h"
+#include "engine/setup.h"
 
 namespace engine {
 namespace {
@@ -14,6 +18,7 @@ namespace {
 class SeededPorts final : public Painter,
                           public Sound,
                           public Timers,
+                          public Window,
                           public Random,
                           public Waiter {
   public:
@@ -23,12 +28,16 @@ class SeededPorts final : public Painter,
     void Clear(Surface) override {}
     void Play(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
     void PlayToEnd(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
-    void SetInterval(TimerId, int) override {}
+    void SetInterval(Timer, int) override {}
+    void FocusPlayfield() override {}
+    void Close() override {}  // the window would close; keep playing
     float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
-    void Sleep(int) override {}
+    void Wait(int) override {}
+
+    long Count(Cue cue) const { return cueCounts[static_cast<std::size_t>(cue)]; }
 
     std::mt19937 generator;
-    std::array<long, 12> cueCounts{};
+    std::array<long, kCueCount + 1> cueCounts{};
 };
 
 struct Counts {
@@ -37,55 +46,54 @@ struct Counts {
 
 void PlaySequence(std::uint32_t seed, int level, int events, Counts& counts) {
     SeededPorts ports(seed);
-    Game game(Ports{ports, ports, ports, ports, ports});
+    Game game(Ports{ports, ports, ports, ports, ports, ports});
+    Setup setup(game);
     std::mt19937 pick(seed * 7919u + 1u);
     auto chance = [&](int percent) { return static_cast<int>(pick() % 100) < percent; };
 
-    game.Command1.caption = "Start Level " + std::to_string(level);
-    game.Click(Button::Command1);
-    game.Timer1Tick();
+    setup.StartLevel(level);
+    game.FallTick();
     if (chance(80)) {
         // A nearly full board with a well under the spawn column and a small quota, so that
         // rows complete and levels end often.
+        std::vector<std::string> rows;
         for (int r = 12; r <= kFloorRow; ++r) {
-            for (int c = 1; c <= kLastColumn; ++c) {
-                game.Grid[r][c] = c == kSpawnX ? '0' : static_cast<char>('1' + pick() % 9);
-            }
+            std::string row;
+            for (int c = kFirstColumn; c <= kLastColumn; ++c)
+                row += c == kSpawnColumn ? '0' : static_cast<char>('1' + pick() % 9);
+            rows.push_back(row);
         }
-        game.LinesLeft.caption = std::to_string(1 + pick() % 3);
+        setup.Board(rows).LinesLeft(1 + static_cast<int>(pick() % 3));
     }
 
-    const int keys[] = {kKeyLeft, kKeyRight, kKeyDown, kKeyInsert, kKeyUp, 32, 13, 9, 0, 65535};
+    const Key keys[] = {Key::Left, Key::Right, Key::Down, Key::Turn};
     for (int n = 0; n < events; ++n) {
         const int roll = static_cast<int>(pick() % 1000);
         if (roll < 450) {
-            game.Timer1Tick();
+            game.FallTick();
         } else if (roll < 480) {
-            game.Timer2Tick();
+            game.BlinkTick();
         } else if (roll < 960) {
-            // The four keys mostly, and now and then any other code, with any modifiers.
-            const int key = chance(85) ? keys[pick() % 4] : keys[4 + pick() % 6];
-            game.KeyDown(key, static_cast<int>(pick() % 8));
+            game.Press(keys[pick() % 4]);
         } else {
-            game.Click(static_cast<Button>(1 + pick() % kButtons));
-            game.CloseRequested = false;  // the window would close; keep playing
+            game.Click(static_cast<Button>(pick() % kButtonCount));
         }
         ++counts.events;
         std::string why;
         ASSERT_TRUE(game.IsConsistent(&why))
             << why << " (seed " << seed << ", level " << level << ", event " << n << ")";
     }
-    counts.rowsCleared += ports.cueCounts[7];
-    counts.levelsCompleted += ports.cueCounts[9];
-    counts.gameOvers += ports.cueCounts[5];
-    counts.finished += ports.cueCounts[11];
+    counts.rowsCleared += ports.Count(Cue::RowsCleared);
+    counts.levelsCompleted += ports.Count(Cue::LevelComplete);
+    counts.gameOvers += ports.Count(Cue::GameOver);
+    counts.finished += ports.Count(Cue::Finished);
 }
 
 TEST(Property, RandomEventsKeepTheGameConsistent) {
     Counts counts;
     constexpr int kSequencesPerLevel = 120;
     constexpr int kEventsPerSequence = 1000;
-    for (int level = 1; level <= 10; ++level) {
+    for (int level = 1; level <= kLevels; ++level) {
         for (int s = 0; s < kSequencesPerLevel; ++s) {
             const std::uint32_t seed = static_cast<std::uint32_t>(level * 1000 + s);
             PlaySequence(seed, level, kEventsPerSequence, counts);

@@ -1,4 +1,5 @@
-// The game tick: first placement, fall, landing, game over, and ticks that change nothing.
+// The fall timer's tick: the first brick of a level, a fall, a landing, game over, and ticks that
+// change nothing.
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
@@ -6,169 +7,180 @@
 namespace engine {
 namespace {
 
+using testing::EmptyRows;
 using testing::GameFixture;
+using testing::PaintOp;
 using testing::RandomForKind;
+using TimerWrite = testing::FakePorts::TimerWrite;
 
-TEST(Tick, FirstTickPlacesBrickAtSpawnSilently) {
+TEST(Tick, FirstTickBringsABrickInAtTheTopSilently) {
     GameFixture f;
-    f.game.Click(Button::Command1);
+    f.game.Click(Button::StartLevel);
     f.ports.Forget();
-    f.ports.randoms.push_back(RandomForKind(7, 11));
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.game.BrickKind, 7);
-    EXPECT_EQ(f.game.BrickX, 7);
-    EXPECT_EQ(f.game.BrickY, 0);
-    EXPECT_EQ(f.game.BrickPixelX, 900);
-    EXPECT_EQ(f.game.BrickPixelY, 0);
-    EXPECT_EQ(f.game.Landed, 0);
+    f.ports.randoms.push_back(RandomForKind(7, 1));
+    f.game.FallTick();
+    EXPECT_EQ(f.game.fallingBrick(), (Brick{7, 0, 7, 0}));
     EXPECT_TRUE(f.ports.cues.empty());
-    EXPECT_EQ(f.ports.timerWrites,
-              (std::vector<testing::FakePorts::TimerWrite>{{TimerId::Timer1, 170}}));
+    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 170}}));
+    EXPECT_EQ(f.ports.Picture(0)[0], "0000000500000");
+    EXPECT_EQ(f.ports.Picture(0)[1], "0000005550000");
 }
 
-TEST(Tick, FallStepMovesOneRowWithCueByInterval) {
+TEST(Tick, FallStepMovesOneRowWithTheCueOfItsSpeed) {
     GameFixture f;
-    f.StartLevelWith(1, 7);
+    f.setup.StartLevel(1, 7);
     f.ports.Forget();
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.game.BrickY, 1);
-    EXPECT_EQ(f.game.BrickPixelY, 155);
-    EXPECT_EQ(f.ports.cues, std::vector<int>{1});
-    // Erase four cells (fill only), draw four (fill and outline).
-    ASSERT_EQ(f.ports.paints.size(), 12u);
+    f.game.FallTick();
+    EXPECT_EQ(f.game.fallingBrick()->row, 1);
+    EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FallStep});
+    EXPECT_EQ(f.ports.Picture(0)[0], "0000000000000");
+    EXPECT_EQ(f.ports.Picture(0)[1], "0000000500000");
+    EXPECT_EQ(f.ports.Picture(0)[2], "0000005550000");
+    // A square is erased plain light yellow, and painted with its colour and a black border.
+    ASSERT_FALSE(f.ports.paints.empty());
     EXPECT_EQ(f.ports.paints[0].rect, (TwipRect{1060, 5, 1200, 145}));
     EXPECT_EQ(f.ports.paints[0].colour, kPalette[kLightYellow]);
-    EXPECT_EQ(f.ports.paints[4].rect, (TwipRect{1060, 160, 1200, 300}));
-    EXPECT_EQ(f.ports.paints[4].colour, kPalette[5]);
 
-    f.game.KeyDown(kKeyDown, 0);
+    f.game.Press(Key::Down);
     f.ports.Forget();
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.ports.cues, std::vector<int>{2});
+    f.game.FallTick();
+    EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FastFallStep});
 }
 
-TEST(Tick, LandingAfterFastDropCopiesCellsAndRestoresSpeed) {
+TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
     GameFixture f;
-    f.StartLevelWith(1, 1);  // "11", "01", "01"
-    f.game.KeyDown(kKeyDown, 0);
-    ASSERT_EQ(f.game.Timer1Interval, 7);
-    std::vector<int> cues;
-    while (f.game.BrickY < 18) {
-        f.game.Timer1Tick();
+    f.setup.StartLevel(1, 1);  // "11", "01", "01"
+    f.game.Press(Key::Turn);
+    f.game.Press(Key::Turn);  // "10", "10", "11"
+    f.game.Press(Key::Down);
+    ASSERT_EQ(f.game.fallInterval(), 7);
+    std::vector<Cue> cues;
+    while (f.game.fallingBrick()->row < 18) {
+        f.game.FallTick();
         cues.push_back(f.ports.cues.back());
     }
-    EXPECT_EQ(cues, std::vector<int>(18, 2));
+    EXPECT_EQ(cues, std::vector<Cue>(18, Cue::FastFallStep));
     f.ports.Forget();
-    f.ports.randoms.push_back(RandomForKind(8, 11));
-    f.game.Timer1Tick();  // lands and places the next brick
-    EXPECT_EQ(f.ports.cues, std::vector<int>{4});
+    f.ports.randoms.push_back(RandomForKind(8, 1));
+    f.game.FallTick();  // lands and brings the next brick in
+    EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Landing});
     EXPECT_EQ(f.Board(18),
-              (std::vector<std::string>{"0000001100000", "0000000100000", "0000000100000"}));
-    EXPECT_EQ(f.game.Timer1Interval, 170);
-    EXPECT_EQ(f.game.BrickKind, 8);
-    EXPECT_EQ(f.game.FastDrop, 0);
-    EXPECT_EQ(f.game.BrickY, 0);
+              (std::vector<std::string>{"0000001000000", "0000001000000", "0000001100000"}));
+    // The next brick comes in unturned, at the level's speed.
+    EXPECT_EQ(f.game.fallingBrick(), (Brick{8, 0, 7, 0}));
+    EXPECT_EQ(f.game.fallInterval(), 170);
+    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
     // Landing paints nothing; only the new brick is drawn.
     EXPECT_EQ(f.ports.paints.size(), 2u);
+    f.ports.Forget();
+    f.game.FallTick();
+    EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FallStep});
 }
 
 TEST(Tick, EmptyPlacesOfABrickNeverOverwriteLandedCells) {
     GameFixture f;
-    f.StartLevelWith(1, 7);
-    f.SetBoard({"0000009000000"});
-    f.PlaceBrick(7, 6, 18);    // "050" over "555": the empty place (18, 6) lies over ...
-    f.game.Grid[18][6] = '9';  // ... an occupied cell
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.game.Grid[18][6], '9');
-    EXPECT_EQ(f.game.Grid[18][7], '5');
-    EXPECT_EQ(f.game.Grid[19][6], '5');
+    // "050" over "555" at column 6 of row 18: its empty place (18, 6) lies over a landed cell.
+    f.setup.StartLevel(1, 7).Board({"0000090000000", "0000000000000", "0000009000000"});
+    f.setup.Brick(7, 6, 18);
+    f.game.FallTick();
+    EXPECT_EQ(f.Board(18),
+              (std::vector<std::string>{"0000095000000", "0000055500000", "0000009000000"}));
 }
 
-TEST(Tick, BlockedAtTopEndsGame) {
+TEST(Tick, BlockedAtTheTopEndsTheGame) {
     GameFixture f;
-    f.StartLevelWith(3, 7);
-    f.game.Grid[2][8] = '3';  // directly below the T's lower row
+    std::vector<std::string> rows = EmptyRows(kRows);
+    rows[2][7] = '3';  // directly below the T's lower row
+    f.setup.StartLevel(3, 7).Board(rows);
     f.ports.Forget();
-    f.ports.randoms = {RandomForKind(11, 13)};
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.game.GameRunning, 0);
-    EXPECT_EQ(f.game.Timer1Interval, 0);
-    EXPECT_EQ(f.game.BrickKind, 11);  // one further brick chosen and painted
-    EXPECT_TRUE(f.game.GameOverLabel.shown);
-    EXPECT_EQ(f.game.Timer2Interval, 250);
-    EXPECT_EQ(f.game.Command1.caption, "Restart Level 3");
-    EXPECT_TRUE(f.game.Command1.enabled);
-    EXPECT_FALSE(f.game.Command5.enabled);
-    EXPECT_EQ(f.ports.cues, std::vector<int>{5});
+    f.ports.randoms = {RandomForKind(11, 3)};
+    f.game.FallTick();
+    const View& v = f.game.view();
+    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.fallInterval(), 0);
+    EXPECT_TRUE(v.gameOverShown);
+    EXPECT_EQ(v.startLevel.caption, "Restart Level 3");
+    EXPECT_TRUE(v.startLevel.enabled);
+    EXPECT_FALSE(v.pause.enabled);
+    EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::GameOver});
+    EXPECT_EQ(f.ports.timerWrites,
+              (std::vector<TimerWrite>{{Timer::Fall, 0}, {Timer::Blink, 250}}));
     // The blocked brick never reaches the board.
-    for (int c = 1; c <= 13; ++c)
-        EXPECT_EQ(f.game.Grid[0][c], '0');
-    EXPECT_EQ(f.game.Grid[1][8], '0');
-    // 22 rows x 13 random cells, each filled and outlined, after the brick's paint.
-    int fills = 0;
-    for (const auto& op : f.ports.paints)
-        fills += op.kind == testing::PaintOp::kFill;
-    EXPECT_GE(fills, 22 * 13);
-    const auto& last = f.ports.paints.back();
-    EXPECT_EQ(last.rect, (TwipRect{1840, 3260, 1980, 3400}));  // row 21, column 13
+    EXPECT_EQ(f.Board(), rows);
+    // One further brick, the bar of three, is painted at the top; then 22 rows of 13 random
+    // squares, each filled and outlined, cover the playfield, five twips right of its cells.
+    ASSERT_EQ(f.ports.paints.size(), 6u + 22u * 13u * 2u);
+    EXPECT_EQ(f.ports.paints[0].rect, (TwipRect{905, 5, 1045, 145}));
+    EXPECT_EQ(f.ports.paints[0].colour, kPalette[6]);
+    EXPECT_EQ(f.ports.paints[6].rect, (TwipRect{-20, 5, 120, 145}));            // row 0, column 1
+    EXPECT_EQ(f.ports.paints.back().rect, (TwipRect{1840, 3260, 1980, 3400}));  // row 21, 13
+    EXPECT_TRUE(f.game.IsConsistent());
 }
 
-TEST(Tick, BrickPlacedOverLandedCellsEndsGameInsteadOfFallingThrough) {
+TEST(Tick, BrickComeInOverLandedCellsEndsTheGameInsteadOfFallingThrough) {
     GameFixture f;
-    f.StartLevelWith(1, 7);
-    // A landed cell under the T's top cell but nothing under its lower row.
-    f.game.Grid[0][8] = '6';
-    f.game.Timer1Tick();
-    EXPECT_EQ(f.game.GameRunning, 0);
-    EXPECT_TRUE(f.game.GameOverLabel.shown);
-    EXPECT_EQ(f.game.Grid[0][8], '6');
+    std::vector<std::string> rows = EmptyRows(kRows);
+    rows[0][7] = '6';  // under the T's top cell, with nothing under its lower row
+    f.setup.StartLevel(1, 7).Board(rows);
+    f.game.FallTick();
+    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_TRUE(f.game.view().gameOverShown);
+    EXPECT_EQ(f.Board(), rows);
 }
 
-TEST(Tick, GameOverFillColoursAreOneToThirteen) {
+TEST(Tick, GameOverCoverColoursAreOneToThirteen) {
     GameFixture f;
-    f.StartLevelWith(1, 7);
-    f.game.Grid[2][7] = '1';
+    std::vector<std::string> rows = EmptyRows(kRows);
+    rows[2][6] = '1';
+    f.setup.StartLevel(1, 7).Board(rows);
     f.ports.Forget();
-    f.ports.randoms = {RandomForKind(1, 11), 0.0f, 0.99999994f};
-    f.game.Timer1Tick();
-    // The first two random cells: index 1 (r = 0) and index 13 (r just below 1).
-    std::vector<Rgb> fills;
-    for (const auto& op : f.ports.paints) {
-        if (op.kind == testing::PaintOp::kFill)
-            fills.push_back(op.colour);
-    }
-    // Kind 1 is drawn twice first (four cells each).
-    ASSERT_GE(fills.size(), 10u);
-    EXPECT_EQ(fills[8], kPalette[1]);
-    EXPECT_EQ(fills[9], kPalette[13]);
+    f.ports.randoms = {RandomForKind(8, 1), 0.0f, 0.99999994f};
+    f.game.FallTick();
+    // After the single cell's fill and outline, the first two squares of the cover: colour 1
+    // (r = 0) and colour 13 (r just below 1).
+    ASSERT_GE(f.ports.paints.size(), 6u);
+    EXPECT_EQ(f.ports.paints[2].colour, kPalette[1]);
+    EXPECT_EQ(f.ports.paints[4].colour, kPalette[13]);
 }
 
-TEST(Tick, IgnoredUnlessPlaying) {
-    for (int running : {0, 2}) {
+TEST(Tick, IgnoredUnlessALevelIsInPlay) {
+    struct Case {
+        std::string name;
+        std::function<void(GameFixture&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"before any level", [](GameFixture&) {}},
+        {"paused",
+         [](GameFixture& f) {
+             f.setup.StartLevel(1, 7);
+             f.game.Click(Button::Pause);
+         }},
+        {"level complete",
+         [](GameFixture& f) {
+             f.setup.StartLevel(1, 8).LinesLeft(1).Board({"1111110111111"}).Brick(8, 7, 20);
+             f.game.FallTick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         GameFixture f;
-        f.StartLevelWith(1, 7);
-        f.game.GameRunning = static_cast<Int16>(running);
+        c.arrange(f);
+        const std::optional<Brick> brick = f.game.fallingBrick();
         f.ports.Forget();
-        f.game.Timer1Tick();
-        EXPECT_EQ(f.game.BrickY, 0);
+        f.game.FallTick();
+        EXPECT_EQ(f.game.fallingBrick(), brick);
         EXPECT_TRUE(f.ports.paints.empty());
         EXPECT_TRUE(f.ports.cues.empty());
     }
 }
 
-TEST(Tick, OneCellBrickOnFloorWritesOneCell) {
+TEST(Tick, SingleCellOnTheFloorLandsAsOneCell) {
     GameFixture f;
-    f.StartLevelWith(1, 8);
-    f.game.BrickY = 20;
-    f.game.BrickPixelY = 3100;
-    f.game.Timer1Tick();
-    int occupied = 0;
-    for (int r = 0; r <= 21; ++r) {
-        for (int c = 1; c <= 13; ++c)
-            occupied += f.game.Grid[r][c] != '0';
-    }
-    EXPECT_EQ(occupied, 1);
-    EXPECT_EQ(f.game.Grid[20][7], '6');
+    f.setup.StartLevel(1, 8).Brick(8, 7, kFloorRow);
+    f.game.FallTick();
+    std::vector<std::string> expected = EmptyRows(kRows);
+    expected[kFloorRow][6] = '6';
+    EXPECT_EQ(f.Board(), expected);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "engine/setup.h"
 #include "tests/ui/fakes.h"
 #include "ui/mainwindow.h"
 
@@ -19,7 +22,7 @@ void Save(QWidget& window, const QString& dir, const QString& name) {
 }
 
 void Click(ui::MainWindow& window, const char* name) {
-    QTest::mouseClick(window.control(QString::fromLatin1(name)), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
 
 }  // namespace
@@ -42,48 +45,34 @@ int main(int argc, char** argv) {
         return 1;
     Save(window, dir, QStringLiteral("start"));
 
-    Click(window, "Command3");
+    Click(window, "aboutButton");
     Save(window, dir, QStringLiteral("about"));
-    Click(window, "Command2");
-    Click(window, "Command8");
+    Click(window, "aboutOkButton");
+    Click(window, "helpButton");
     Save(window, dir, QStringLiteral("help"));
-    Click(window, "Command9");
+    Click(window, "helpOkButton");
 
-    Click(window, "Command1");
+    Click(window, "startLevelButton");
     QTest::qWait(1200);
-    QTest::keyClick(window.control(QStringLiteral("Picture1")), Qt::Key_Left);
+    QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("playfield")), Qt::Key_Left);
     QTest::qWait(700);
     Save(window, dir, QStringLiteral("playing"));
-    Click(window, "Command5");
+    Click(window, "pauseButton");
     Save(window, dir, QStringLiteral("paused"));
-    Click(window, "Command5");
-    Click(window, "Command1");
+    Click(window, "pauseButton");
+    Click(window, "startLevelButton");
     Save(window, dir, QStringLiteral("restart"));
-    Click(window, "Command7");
+    Click(window, "restartNoButton");
 
     // Fill the board up to the second row so that the next brick cannot come in.
-    engine::Game& game = window.game();
-    for (int r = 1; r <= engine::kFloorRow; ++r) {
-        for (int c = 1; c <= engine::kLastColumn; ++c)
-            game.Grid[r][c] = c == 1 ? '0' : '3';
-    }
+    engine::Setup setup(window.game());
+    std::vector<std::string> rows(engine::kRows - 1, "0333333333333");
+    setup.Board(rows);
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("gameover"));
 
     // The last row of level 10 about to be completed by a single cell.
-    game.Command1.caption = "Start Level 10";
-    Click(window, "Command1");
-    game.LinesLeft.caption = "1";
-    QTest::qWait(250);
-    for (int c = 1; c <= engine::kLastColumn; ++c)
-        game.Grid[engine::kFloorRow][c] = '2';
-    game.Grid[engine::kFloorRow][1] = '0';
-    game.LoadShape(engine::kCatalogue[8]);
-    game.BrickX = 1;
-    game.BrickY = engine::kFloorRow;
-    game.BrickPixelX = static_cast<engine::Int16>(engine::CellOriginX(1));
-    game.BrickPixelY = static_cast<engine::Int16>(engine::CellOriginY(engine::kFloorRow));
-    game.Landed = 0;
+    setup.StartLevel(10, 8).LinesLeft(1).Board({"0222222222222"}).Brick(8, 1, engine::kFloorRow);
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("finished"));
     return 0;

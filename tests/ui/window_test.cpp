@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/game.h"
+#include "engine/setup.h"
 #include "tests/ui/fakes.h"
 #include "ui/mainwindow.h"
 #include "ui/picturebox.h"
@@ -41,7 +42,7 @@ class WindowTest : public ::testing::Test {
 
     double Ratio() const { return window->devicePixelRatioF(); }
     QWidget* Control(const char* name) const {
-        QWidget* w = window->control(QString::fromLatin1(name));
+        QWidget* w = window->findChild<QWidget*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -51,7 +52,8 @@ class WindowTest : public ::testing::Test {
     QTimer* Timer(const char* name) const {
         return window->findChild<QTimer*>(QString::fromLatin1(name));
     }
-    engine::Game& Game() { return window->game(); }
+    const engine::Game& Game() { return window->game(); }
+    engine::Setup Situation() { return engine::Setup(window->game()); }
 
     void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -67,7 +69,7 @@ class WindowTest : public ::testing::Test {
     // The device pixel that shows the point (x, y), in twips of a container's inner area.
     QPoint DevicePoint(const char* container, int x, int y) const {
         QPoint origin(0, 0);
-        if (std::string(container) != "Form1") {
+        if (std::string(container) != "mainWindow") {
             auto* box = qobject_cast<PictureBox*>(Control(container));
             origin = box->mapTo(window.get(), QPoint(box->borderWidth(), box->borderWidth()));
         }
@@ -80,14 +82,14 @@ class WindowTest : public ::testing::Test {
     }
     // The playfield's own picture, at a point in twips.
     QColor Cell(int x, int y) const {
-        const QImage& image = qobject_cast<PictureBox*>(Control("Picture1"))->image();
+        const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
         return image.pixelColor(static_cast<int>(std::floor(x * Ratio() / 15.0)),
                                 static_cast<int>(std::floor(y * Ratio() / 15.0)));
     }
 
     void StartLevel1() {
-        Click("Command1");
-        Tick("Timer1");  // places the first brick
+        Click("startLevelButton");
+        Tick("fallTimer");  // places the first brick
     }
 
     RecordingSound sound;
@@ -120,8 +122,9 @@ TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedClientArea) {
     EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage().size(), QSize(32, 32));
     EXPECT_EQ(window->size(), QSize(3975 / 15, 4350 / 15));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->control(QStringLiteral("Form1")), window.get());
-    EXPECT_EQ(window->control(QStringLiteral("Shape1(1)")), nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("mainWindow"));
+    // Shapes and lines are painted by their container; they are no widgets.
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("statusBox")), nullptr);
 }
 
 struct Place {
@@ -132,22 +135,22 @@ struct Place {
 
 // Panels and buttons as the game's layout places them.
 const Place kPlaces[] = {
-    {"Picture6", "Form1", 120, 120, 3750, 4095},
-    {"Picture4", "Form1", 480, 120, 3015, 3975},
-    {"Picture2", "Form1", 720, 480, 2655, 3375},
-    {"Picture3", "Form1", 720, 1320, 2535, 1335},
-    {"Command1", "Form1", 2520, 840, 1335, 255},
-    {"Command4", "Form1", 2520, 3840, 1335, 255},
-    {"Command3", "Form1", 2520, 3360, 1335, 375},
-    {"Command5", "Form1", 2520, 1200, 1335, 375},
-    {"Picture1", "Form1", 240, 840, 1995, 3255},
-    {"Command8", "Form1", 2520, 3000, 1335, 255},
-    {"Picture5", "Form1", 120, 120, 3735, 495},
-    {"Command2", "Picture2", 1680, 3000, 855, 255},
-    {"Command6", "Picture3", 1350, 960, 975, 255},
-    {"Command7", "Picture3", 120, 960, 975, 255},
-    {"Command9", "Picture4", 1800, 3000, 1095, 855},
-    {"Command10", "Picture6", 120, 3480, 3495, 375},
+    {"finishedPanel", "mainWindow", 120, 120, 3750, 4095},
+    {"helpPanel", "mainWindow", 480, 120, 3015, 3975},
+    {"aboutPanel", "mainWindow", 720, 480, 2655, 3375},
+    {"restartQuestion", "mainWindow", 720, 1320, 2535, 1335},
+    {"startLevelButton", "mainWindow", 2520, 840, 1335, 255},
+    {"exitButton", "mainWindow", 2520, 3840, 1335, 255},
+    {"aboutButton", "mainWindow", 2520, 3360, 1335, 375},
+    {"pauseButton", "mainWindow", 2520, 1200, 1335, 375},
+    {"playfield", "mainWindow", 240, 840, 1995, 3255},
+    {"helpButton", "mainWindow", 2520, 3000, 1335, 255},
+    {"titleBanner", "mainWindow", 120, 120, 3735, 495},
+    {"aboutOkButton", "aboutPanel", 1680, 3000, 855, 255},
+    {"restartYesButton", "restartQuestion", 1350, 960, 975, 255},
+    {"restartNoButton", "restartQuestion", 120, 960, 975, 255},
+    {"helpOkButton", "helpPanel", 1800, 3000, 1095, 855},
+    {"finishedOkButton", "finishedPanel", 120, 3480, 3495, 375},
 };
 
 TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
@@ -155,18 +158,18 @@ TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
         SCOPED_TRACE(p.name);
         QWidget* w = Control(p.name);
         int border = 0;
-        if (std::string(p.parent) != "Form1") {
+        if (std::string(p.parent) != "mainWindow") {
             border = qobject_cast<PictureBox*>(Control(p.parent))->borderWidth();
             EXPECT_EQ(w->parentWidget(), Control(p.parent));
         }
         EXPECT_EQ(w->geometry(),
                   QRect(p.left / 15 + border, p.top / 15 + border, p.width / 15, p.height / 15));
     }
-    // Picture1's drawing area lies inside its one-pixel border: 1965 x 3225 twips.
-    auto* playfield = qobject_cast<PictureBox*>(Control("Picture1"));
+    // The playfield's drawing area lies inside its one-pixel border: 1965 x 3225 twips.
+    auto* playfield = qobject_cast<PictureBox*>(Control("playfield"));
     EXPECT_EQ(playfield->borderWidth(), 1);
     EXPECT_EQ(playfield->image().size(), QSize(131, 215) * Ratio());
-    EXPECT_EQ(qobject_cast<PictureBox*>(Control("Picture6"))->borderWidth(), 2);
+    EXPECT_EQ(qobject_cast<PictureBox*>(Control("finishedPanel"))->borderWidth(), 2);
 }
 
 TEST_F(WindowTest, LabelsAreTransparentAndNeverTakeTheFocus) {
@@ -176,9 +179,10 @@ TEST_F(WindowTest, LabelsAreTransparentAndNeverTakeTheFocus) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(label->wordWrap());
-        EXPECT_EQ(label->autoFillBackground(), label->objectName() == QStringLiteral("Label3(1)"));
+        EXPECT_EQ(label->autoFillBackground(),
+                  label->objectName() == QStringLiteral("aboutShareware"));
     }
-    auto* title = qobject_cast<QLabel*>(Control("Label1"));
+    auto* title = qobject_cast<QLabel*>(Control("title"));
     EXPECT_EQ(title->text(), QStringLiteral("BRIKKA"));
     EXPECT_EQ(title->font().pixelSize(), 32);  // 24 pt at 96 dpi
     EXPECT_TRUE(title->font().bold());
@@ -186,16 +190,16 @@ TEST_F(WindowTest, LabelsAreTransparentAndNeverTakeTheFocus) {
 
 // Panels and buttons lie in front of the labels of their container.
 TEST_F(WindowTest, PanelsCoverTheLabelsAndButtonsBehindThem) {
-    Click("Command3");
-    ASSERT_TRUE(Control("Picture2")->isVisible());
-    const QPoint levelLabel = Control("Level")->geometry().center();
+    Click("aboutButton");
+    ASSERT_TRUE(Control("aboutPanel")->isVisible());
+    const QPoint levelLabel = Control("level")->geometry().center();
     const QWidget* top = window->childAt(levelLabel);
     ASSERT_NE(top, nullptr);
-    EXPECT_TRUE(Control("Picture2") == top || Control("Picture2")->isAncestorOf(top));
+    EXPECT_TRUE(Control("aboutPanel") == top || Control("aboutPanel")->isAncestorOf(top));
     // The white card lies over the gradient, the name-and-address lines over the card.
     const QImage screen = Screen();
-    EXPECT_TRUE(Near(On(screen, "Picture2", 300, 1620), Rgb{255, 255, 255}, 0));
-    EXPECT_TRUE(Near(On(screen, "Picture2", 300, 1400), Rgb{130, 0, 255}, 2));
+    EXPECT_TRUE(Near(On(screen, "aboutPanel", 300, 1620), Rgb{255, 255, 255}, 0));
+    EXPECT_TRUE(Near(On(screen, "aboutPanel", 300, 1400), Rgb{130, 0, 255}, 2));
 }
 
 // ---------------------------------------------------------------- gradients
@@ -208,17 +212,17 @@ struct Sample {
 };
 
 const Sample kStartSamples[] = {
-    {"Form1", 40, 2000, {0, 0, 255}, 0},    // background, left part at full blue
-    {"Form1", 2420, 4300, {0, 0, 255}, 2},  // ... up to x = 2450
-    {"Form1", 3000, 4300, {0, 0, 200}, 2},  // then one shade less per 10 twips
-    {"Form1", 3965, 4300, {0, 0, 103}, 2},
-    {"Form1", 110, 2000, {0, 0, 250}, 3},  // outer edge of the band around the playfield
-    {"Form1", 1200, 710, {0, 0, 250}, 3},
-    {"Form1", 235, 2000, {0, 0, 125}, 14},       // against the playfield's border
-    {"Picture5", 5, 240, {0, 0, 100}, 1},        // banner, left edge
-    {"Picture5", 3700, 20, {185, 0, 100}, 2},    // banner, right edge
-    {"Picture1", 1000, 1500, {255, 255, 0}, 0},  // the empty playfield
-    {"Form1", 3800, 2200, {192, 192, 255}, 0},   // the status box
+    {"mainWindow", 40, 2000, {0, 0, 255}, 0},    // background, left part at full blue
+    {"mainWindow", 2420, 4300, {0, 0, 255}, 2},  // ... up to x = 2450
+    {"mainWindow", 3000, 4300, {0, 0, 200}, 2},  // then one shade less per 10 twips
+    {"mainWindow", 3965, 4300, {0, 0, 103}, 2},
+    {"mainWindow", 110, 2000, {0, 0, 250}, 3},  // outer edge of the band around the playfield
+    {"mainWindow", 1200, 710, {0, 0, 250}, 3},
+    {"mainWindow", 235, 2000, {0, 0, 125}, 14},      // against the playfield's border
+    {"titleBanner", 5, 240, {0, 0, 100}, 1},         // banner, left edge
+    {"titleBanner", 3700, 20, {185, 0, 100}, 2},     // banner, right edge
+    {"playfield", 1000, 1500, {255, 255, 0}, 0},     // the empty playfield
+    {"mainWindow", 3800, 2200, {192, 192, 255}, 0},  // the status box
 };
 
 TEST_F(WindowTest, StartWindowShowsItsGradients) {
@@ -229,7 +233,7 @@ TEST_F(WindowTest, StartWindowShowsItsGradients) {
         EXPECT_TRUE(Near(On(screen, s.surface, s.x, s.y), s.colour, s.tolerance));
     }
     // The status box has a one-pixel outline in the window-text colour.
-    EXPECT_TRUE(Near(screen.pixelColor(DevicePoint("Form1", 2521, 2200)), kBlack, 0));
+    EXPECT_TRUE(Near(screen.pixelColor(DevicePoint("mainWindow", 2521, 2200)), kBlack, 0));
 }
 
 struct PanelSamples {
@@ -243,7 +247,7 @@ TEST_P(PanelGradientTest, PanelShowsItsGradient) {
     const PanelSamples& p = GetParam();
     if (std::string(p.open) == "restart") {
         StartLevel1();
-        Click("Command1");
+        Click("startLevelButton");
     } else {
         Click(p.open);
     }
@@ -259,24 +263,24 @@ TEST_P(PanelGradientTest, PanelShowsItsGradient) {
 // The samples keep clear of each panel's 5-pixel frame and of its texts.
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelGradientTest,
-    ::testing::Values(PanelSamples{"Command3",
-                                   {{"Picture2", 200, 80, {196, 0, 255}, 2},
-                                    {"Picture2", 100, 1400, {130, 0, 255}, 2},  // blue still full
-                                    {"Picture2", 100, 2000, {100, 0, 200}, 2},
-                                    {"Picture2", 1000, 3260, {37, 0, 74}, 2}}},
+    ::testing::Values(PanelSamples{"aboutButton",
+                                   {{"aboutPanel", 200, 80, {196, 0, 255}, 2},
+                                    {"aboutPanel", 100, 1400, {130, 0, 255}, 2},  // blue still full
+                                    {"aboutPanel", 100, 2000, {100, 0, 200}, 2},
+                                    {"aboutPanel", 1000, 3260, {37, 0, 74}, 2}}},
                       PanelSamples{"restart",
-                                   {{"Picture3", 100, 100, {0, 0, 236}, 2},
-                                    {"Picture3", 100, 700, {0, 0, 150}, 2},
-                                    {"Picture3", 100, 1220, {0, 0, 76}, 2}}},
-                      PanelSamples{"Command8",
-                                   {{"Picture4", 1000, 80, {210, 105, 157}, 2},
-                                    {"Picture4", 90, 2000, {124, 62, 93}, 2},
-                                    {"Picture4", 1000, 3860, {42, 21, 31}, 2}}}));
+                                   {{"restartQuestion", 100, 100, {0, 0, 236}, 2},
+                                    {"restartQuestion", 100, 700, {0, 0, 150}, 2},
+                                    {"restartQuestion", 100, 1220, {0, 0, 76}, 2}}},
+                      PanelSamples{"helpButton",
+                                   {{"helpPanel", 1000, 80, {210, 105, 157}, 2},
+                                    {"helpPanel", 90, 2000, {124, 62, 93}, 2},
+                                    {"helpPanel", 1000, 3860, {42, 21, 31}, 2}}}));
 
 // The About gradient stops 25 twips short of the panel's right inner edge, where the panel's own
 // colour stays in its picture; on screen the panel's 5-pixel frame is drawn over that strip.
 TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
-    const QImage& image = qobject_cast<PictureBox*>(Control("Picture2"))->image();
+    const QImage& image = qobject_cast<PictureBox*>(Control("aboutPanel"))->image();
     const int strip = image.width() - static_cast<int>(std::lround(2600 * Ratio() / 15));
     EXPECT_GE(strip, static_cast<int>(25 * Ratio() / 15));
     for (int y : {3, 1000, 3300}) {
@@ -312,10 +316,10 @@ std::string Runs(const QImage& image, double ratio, int x1, int x2, int y) {
     return runs;
 }
 
-TEST_F(WindowTest, NewBrickShowsItsSquaresWithBordersAndGutters) {
+TEST_F(WindowTest, ABrickComingInShowsItsSquaresWithBordersAndGutters) {
     StartLevel1();
-    ASSERT_EQ(Game().BrickKind, 7);
-    const QImage& image = qobject_cast<PictureBox*>(Control("Picture1"))->image();
+    ASSERT_EQ(Game().fallingBrick()->kind, 7);
+    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
     // Top row "050": only the middle square, (1060, 5)-(1200, 145).
     EXPECT_TRUE(Near(Cell(1130, 75), kMagenta, 0));
     EXPECT_TRUE(Near(Cell(975, 75), kYellow, 0));
@@ -339,8 +343,8 @@ TEST_F(WindowTest, NewBrickShowsItsSquaresWithBordersAndGutters) {
 TEST_F(WindowTest, MovedBrickLeavesPlainLightYellowSquares) {
     StartLevel1();
     Key(Qt::Key_Left);
-    ASSERT_EQ(Game().BrickX, 6);
-    const QImage& image = qobject_cast<PictureBox*>(Control("Picture1"))->image();
+    ASSERT_EQ(Game().fallingBrick()->column, 6);
+    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
     // The old top square (1060, 5)-(1200, 145) and the old right square are erased without border.
     EXPECT_EQ(Runs(image, Ratio(), 1050, 1210, 75), "Y");
     EXPECT_EQ(Runs(image, Ratio(), 1205, 1365, 230), "Y");
@@ -349,10 +353,10 @@ TEST_F(WindowTest, MovedBrickLeavesPlainLightYellowSquares) {
 
 TEST_F(WindowTest, PlayfieldPictureSurvivesAPanelOverIt) {
     StartLevel1();
-    QWidget* playfield = Control("Picture1");
+    QWidget* playfield = Control("playfield");
     const QImage before = playfield->grab().toImage();
-    Click("Command8");
-    Click("Command9");
+    Click("helpButton");
+    Click("helpOkButton");
     window->hide();
     window->show();
     EXPECT_EQ(playfield->grab().toImage(), before);
@@ -360,132 +364,123 @@ TEST_F(WindowTest, PlayfieldPictureSurvivesAPanelOverIt) {
 
 TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     StartLevel1();
-    // A landed heap up to row 1: the next brick cannot leave row 0.
-    for (int r = 1; r <= engine::kFloorRow; ++r) {
-        for (int c = 1; c <= engine::kLastColumn; ++c)
-            Game().Grid[r][c] = c == 1 ? '0' : '3';
-    }
-    Game().Landed = 1;
-    Tick("Timer1");  // the next brick comes in
-    Tick("Timer1");  // and cannot fall
-    ASSERT_TRUE(Control("GameOverLabel")->isVisible());
-    EXPECT_EQ(Button("Command1")->text(), QStringLiteral("Restart Level 1"));
-    EXPECT_FALSE(Button("Command5")->isEnabled());
-    EXPECT_FALSE(Timer("Timer1")->isActive());
+    // Landed cells right under the T's lower row: it cannot leave row 0.
+    std::vector<std::string> rows(engine::kRows - 2, "0000000000000");
+    rows.front() = "0000003330000";
+    Situation().Board(rows);
+    Tick("fallTimer");
+    ASSERT_TRUE(Control("gameOverNotice")->isVisible());
+    EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Restart Level 1"));
+    EXPECT_FALSE(Button("pauseButton")->isEnabled());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
     // r = 0.6 paints colour 8 everywhere: every cell grey with a black border. The fill starts
     // at x = -25, five twips right of the board's cells.
-    const QImage& image = qobject_cast<PictureBox*>(Control("Picture1"))->image();
+    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
     for (int row : {0, 3, 15, 20}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Runs(image, Ratio(), 905, 1372, 155 * row + 75), "YKGKYKGKYKGKY");
         EXPECT_TRUE(Near(Cell(-30 + 75, 155 * row + 75), kGrey, 0));   // column 1
         EXPECT_TRUE(Near(Cell(1830 + 75, 155 * row + 75), kGrey, 0));  // column 13
     }
-    // The blink: Timer2 runs at 250 ms and each tick shows the label in the game's colour.
-    ASSERT_TRUE(Timer("Timer2")->isActive());
-    EXPECT_EQ(Timer("Timer2")->interval(), 250);
+    // The blink: the blink timer runs at 250 ms and each tick shows the label in the game's colour.
+    ASSERT_TRUE(Timer("blinkTimer")->isActive());
+    EXPECT_EQ(Timer("blinkTimer")->interval(), 250);
     for (int i = 0; i < 3; ++i) {
-        Tick("Timer2");
-        const Rgb expected = engine::kPalette.at(Game().GameOverLabel.colour);
+        Tick("blinkTimer");
+        const Rgb expected = engine::kPalette.at(Game().view().gameOverColour);
         EXPECT_TRUE(
-            Near(Control("GameOverLabel")->palette().color(QPalette::WindowText), expected, 0));
+            Near(Control("gameOverNotice")->palette().color(QPalette::WindowText), expected, 0));
     }
 }
 
 TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
-    Game().Command1.caption = "Start Level 10";
-    Click("Command1");
-    Tick("Timer1");
-    // The floor row complete but for column 1, where a single cell is about to land.
-    Game().LinesLeft.caption = "1";
-    for (int c = 1; c <= engine::kLastColumn; ++c)
-        Game().Grid[engine::kFloorRow][c] = '2';
-    Game().Grid[engine::kFloorRow][1] = '0';
-    Game().LoadShape(engine::kCatalogue[8]);
-    Game().BrickKind = 8;
-    Game().BrickX = 1;
-    Game().BrickY = engine::kFloorRow;
-    Game().BrickPixelX = static_cast<engine::Int16>(engine::CellOriginX(1));
-    Game().BrickPixelY = static_cast<engine::Int16>(engine::CellOriginY(engine::kFloorRow));
-    Game().Landed = 0;
+    // The last row of level 10 complete but for column 1, where a single cell is about to land.
+    Situation()
+        .StartLevel(10, 8)
+        .LinesLeft(1)
+        .Board({"0222222222222"})
+        .Brick(8, 1, engine::kFloorRow);
     sound.cues.clear();
-    Tick("Timer1");  // lands, clears the row, waits a second, paints and shows the panel
+    Tick("fallTimer");  // lands, clears the row, waits a second, paints and shows the panel
 
-    ASSERT_TRUE(Control("Picture6")->isVisible());
+    ASSERT_TRUE(Control("finishedPanel")->isVisible());
     EXPECT_EQ(sound.cues, (std::vector<int>{4, 7, 9, 11}));
-    EXPECT_EQ(Button("Command1")->text(), QStringLiteral("Start Level 1"));
-    for (const char* name : {"Command1", "Command3", "Command4", "Command8"}) {
+    EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Start Level 1"));
+    for (const char* name : {"startLevelButton", "aboutButton", "exitButton", "helpButton"}) {
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(Button("Command5")->isEnabled());
+    EXPECT_FALSE(Button("pauseButton")->isEnabled());
     const QImage screen = Screen();
-    EXPECT_TRUE(Near(On(screen, "Picture6", 1000, 4000), {0, 55, 0}, 2));    // bottom stripe
-    EXPECT_TRUE(Near(On(screen, "Picture6", 30, 3000), {100, 55, 100}, 2));  // y = 3000: shade 100
-    EXPECT_TRUE(Near(On(screen, "Picture6", 30, 100), {255, 55, 255}, 0));   // capped at the top
+    EXPECT_TRUE(Near(On(screen, "finishedPanel", 1000, 4000), {0, 55, 0}, 2));  // bottom stripe
+    EXPECT_TRUE(
+        Near(On(screen, "finishedPanel", 30, 3000), {100, 55, 100}, 2));  // y = 3000: shade 100
+    EXPECT_TRUE(
+        Near(On(screen, "finishedPanel", 30, 100), {255, 55, 255}, 0));  // capped at the top
     const QColor face = window->palette().color(QPalette::Button);
-    EXPECT_EQ(On(screen, "Picture6", 1000, 4025), face);  // the band below the last stripe
+    EXPECT_EQ(On(screen, "finishedPanel", 1000, 4025), face);  // the band below the last stripe
 
-    Click("Command10");
-    EXPECT_FALSE(Control("Picture6")->isVisible());
-    EXPECT_FALSE(Button("Command5")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    Click("finishedOkButton");
+    EXPECT_FALSE(Control("finishedPanel")->isVisible());
+    EXPECT_FALSE(Button("pauseButton")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
 }
 
 // ---------------------------------------------------------------- clicks
 
 TEST_F(WindowTest, StartPauseAndContinue) {
-    EXPECT_FALSE(Button("Command5")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
-    Click("Command1");
-    EXPECT_EQ(Button("Command1")->text(), QStringLiteral("Restart Level 1"));
-    EXPECT_TRUE(Button("Command5")->isEnabled());
-    ASSERT_TRUE(Timer("Timer1")->isActive());
-    EXPECT_EQ(Timer("Timer1")->interval(), 170);
-    EXPECT_EQ(Timer("Timer1")->timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    EXPECT_FALSE(Button("pauseButton")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
+    Click("startLevelButton");
+    EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Restart Level 1"));
+    EXPECT_TRUE(Button("pauseButton")->isEnabled());
+    ASSERT_TRUE(Timer("fallTimer")->isActive());
+    EXPECT_EQ(Timer("fallTimer")->interval(), 170);
+    EXPECT_EQ(Timer("fallTimer")->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
 
-    Click("Command5");
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Continue"));
-    EXPECT_TRUE(Control("PauseLabel")->isVisible());
-    EXPECT_FALSE(Timer("Timer1")->isActive());
+    Click("pauseButton");
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Continue"));
+    EXPECT_TRUE(Control("pausedNotice")->isVisible());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
     // The focus went back to the playfield: Space and Enter press no button.
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
     Key(Qt::Key_Space);
     Key(Qt::Key_Return);
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Continue"));
 
-    Click("Command5");
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Pause"));
-    EXPECT_FALSE(Control("PauseLabel")->isVisible());
-    EXPECT_TRUE(Timer("Timer1")->isActive());
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    Click("pauseButton");
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Pause"));
+    EXPECT_FALSE(Control("pausedNotice")->isVisible());
+    EXPECT_TRUE(Timer("fallTimer")->isActive());
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
 }
 
 TEST_F(WindowTest, AboutWhilePausedKeepsThePause) {
     StartLevel1();
-    Click("Command5");
-    Click("Command3");
-    EXPECT_TRUE(Control("Picture2")->isVisible());
-    for (const char* name : {"Command1", "Command3", "Command4", "Command5", "Command8"}) {
+    Click("pauseButton");
+    Click("aboutButton");
+    EXPECT_TRUE(Control("aboutPanel")->isVisible());
+    for (const char* name :
+         {"startLevelButton", "aboutButton", "exitButton", "pauseButton", "helpButton"}) {
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     }
-    Click("Command2");
-    EXPECT_FALSE(Control("Picture2")->isVisible());
-    EXPECT_TRUE(Button("Command5")->isEnabled());
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Continue"));
-    EXPECT_TRUE(Control("PauseLabel")->isVisible());
-    EXPECT_FALSE(Timer("Timer1")->isActive());
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    Click("aboutOkButton");
+    EXPECT_FALSE(Control("aboutPanel")->isVisible());
+    EXPECT_TRUE(Button("pauseButton")->isEnabled());
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Continue"));
+    EXPECT_TRUE(Control("pausedNotice")->isVisible());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
 }
 
 TEST_F(WindowTest, HelpBeforeAnyLevelStartsNothing) {
-    Click("Command8");
-    EXPECT_TRUE(Control("Picture4")->isVisible());
-    Click("Command9");
-    EXPECT_FALSE(Control("Picture4")->isVisible());
-    EXPECT_FALSE(Button("Command5")->isEnabled());
-    EXPECT_FALSE(Timer("Timer1")->isActive());
-    for (const char* name : {"Command1", "Command3", "Command4", "Command8"}) {
+    Click("helpButton");
+    EXPECT_TRUE(Control("helpPanel")->isVisible());
+    Click("helpOkButton");
+    EXPECT_FALSE(Control("helpPanel")->isVisible());
+    EXPECT_FALSE(Button("pauseButton")->isEnabled());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
+    for (const char* name : {"startLevelButton", "aboutButton", "exitButton", "helpButton"}) {
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     }
 }
@@ -493,26 +488,26 @@ TEST_F(WindowTest, HelpBeforeAnyLevelStartsNothing) {
 TEST_F(WindowTest, RestartQuestionNoResumesAndYesRestarts) {
     StartLevel1();
     Key(Qt::Key_Down);  // fast drop
-    Click("Command1");
-    EXPECT_TRUE(Control("Picture3")->isVisible());
-    EXPECT_FALSE(Timer("Timer1")->isActive());
-    EXPECT_FALSE(Button("Command1")->isEnabled());
+    Click("startLevelButton");
+    EXPECT_TRUE(Control("restartQuestion")->isVisible());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
+    EXPECT_FALSE(Button("startLevelButton")->isEnabled());
 
-    Click("Command7");  // NO: play goes on at the fast interval
-    EXPECT_FALSE(Control("Picture3")->isVisible());
-    ASSERT_TRUE(Timer("Timer1")->isActive());
-    EXPECT_EQ(Timer("Timer1")->interval(), 7);
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    Click("restartNoButton");  // NO: play goes on at the fast interval
+    EXPECT_FALSE(Control("restartQuestion")->isVisible());
+    ASSERT_TRUE(Timer("fallTimer")->isActive());
+    EXPECT_EQ(Timer("fallTimer")->interval(), 7);
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
 
-    Click("Command5");  // paused, then YES restarts unpaused
-    Click("Command1");
-    Click("Command6");
-    EXPECT_FALSE(Control("Picture3")->isVisible());
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Pause"));
-    EXPECT_TRUE(Button("Command5")->isEnabled());
-    EXPECT_FALSE(Control("PauseLabel")->isVisible());
-    EXPECT_EQ(Timer("Timer1")->interval(), 170);
-    EXPECT_EQ(QApplication::focusWidget(), Control("Picture1"));
+    Click("pauseButton");  // paused, then YES restarts unpaused
+    Click("startLevelButton");
+    Click("restartYesButton");
+    EXPECT_FALSE(Control("restartQuestion")->isVisible());
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(Button("pauseButton")->isEnabled());
+    EXPECT_FALSE(Control("pausedNotice")->isVisible());
+    EXPECT_EQ(Timer("fallTimer")->interval(), 170);
+    EXPECT_EQ(QApplication::focusWidget(), Control("playfield"));
     // The level starts afresh: the playfield is cleared.
     EXPECT_TRUE(Near(Cell(1130, 75), kYellow, 0));
 }
@@ -524,8 +519,8 @@ TEST_F(WindowTest, TabWalksTheControlsInTheirOrder) {
         seen << QApplication::focusWidget()->objectName();
     }
     // Hidden panels, their buttons and the disabled pause button are skipped.
-    EXPECT_EQ(seen, (QStringList{"Command3", "Command4", "Command1", "Command8", "Picture5",
-                                 "Picture1"}));
+    EXPECT_EQ(seen, (QStringList{"aboutButton", "exitButton", "startLevelButton", "helpButton",
+                                 "titleBanner", "playfield"}));
 }
 
 // ---------------------------------------------------------------- closing
@@ -533,11 +528,11 @@ TEST_F(WindowTest, TabWalksTheControlsInTheirOrder) {
 TEST_F(WindowTest, ExitClosesThroughTheGoodbyeCue) {
     StartLevel1();
     sound.cues.clear();
-    Click("Command4");
+    Click("exitButton");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(sound.cues, std::vector<int>{10});
-    EXPECT_FALSE(Timer("Timer1")->isActive());
-    EXPECT_FALSE(Timer("Timer2")->isActive());
+    EXPECT_FALSE(Timer("fallTimer")->isActive());
+    EXPECT_FALSE(Timer("blinkTimer")->isActive());
 }
 
 TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
@@ -548,13 +543,13 @@ TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
         // The title bar's close, delivered while the cue still holds the program.
         ++closesDuringCue;
         window->close();
-        QTest::mouseClick(Control("Command1"), Qt::LeftButton);  // and a stray click
+        QTest::mouseClick(Control("startLevelButton"), Qt::LeftButton);  // and a stray click
     };
     window->close();
     EXPECT_EQ(closesDuringCue, 1);
     EXPECT_EQ(std::count(sound.cues.begin(), sound.cues.end(), 10), 1);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Game().GameRunning, 0);  // the click was not handled
+    EXPECT_EQ(Game().play(), engine::Play::Idle);  // the click was not handled
 }
 
 // ---------------------------------------------------------------- keys
@@ -572,42 +567,41 @@ TEST_P(KeyPreviewTest, KeysReachTheGameWhicheverControlHasTheFocus) {
     StartLevel1();
     Control(k.focus)->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), Control(k.focus));
-    const engine::Int16 x = Game().BrickX;
-    const engine::Int16 rotation = Game().RotationState;
+    const engine::Brick before = *Game().fallingBrick();
     Key(k.key, k.modifiers);
     switch (k.key) {
         case Qt::Key_Left:
-            EXPECT_EQ(Game().BrickX, x - 1);
+            EXPECT_EQ(*Game().fallingBrick(), before.Moved(-1, 0));
             break;
         case Qt::Key_Right:
-            EXPECT_EQ(Game().BrickX, x + 1);
+            EXPECT_EQ(*Game().fallingBrick(), before.Moved(1, 0));
             break;
         case Qt::Key_Insert:
-            EXPECT_EQ(Game().RotationState, rotation + 1);
+            EXPECT_EQ(*Game().fallingBrick(), before.Turned());
             break;
         case Qt::Key_Down:
-            EXPECT_EQ(Timer("Timer1")->interval(), 7);
-            EXPECT_EQ(Game().FastDrop, 1);
+            EXPECT_EQ(Timer("fallTimer")->interval(), 7);
             break;
         default:
             break;
     }
     // The key pressed no button and opened no panel.
-    EXPECT_FALSE(Control("Picture4")->isVisible());
-    EXPECT_FALSE(Control("Picture2")->isVisible());
-    EXPECT_EQ(Button("Command5")->text(), QStringLiteral("Pause"));
+    EXPECT_FALSE(Control("helpPanel")->isVisible());
+    EXPECT_FALSE(Control("aboutPanel")->isVisible());
+    EXPECT_EQ(Button("pauseButton")->text(), QStringLiteral("Pause"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyPreviewTest,
-                         ::testing::Values(KeyCase{"Picture1", Qt::Key_Left, Qt::NoModifier},
-                                           KeyCase{"Picture1", Qt::Key_Right, Qt::ShiftModifier},
-                                           KeyCase{"Command8", Qt::Key_Left, Qt::NoModifier},
-                                           KeyCase{"Command8", Qt::Key_Right, Qt::ControlModifier},
-                                           KeyCase{"Command3", Qt::Key_Insert, Qt::AltModifier},
-                                           KeyCase{"Command5", Qt::Key_Down, Qt::NoModifier},
-                                           KeyCase{"Command1", Qt::Key_Insert,
-                                                   Qt::ShiftModifier | Qt::ControlModifier},
-                                           KeyCase{"Picture5", Qt::Key_Left, Qt::KeypadModifier}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyPreviewTest,
+    ::testing::Values(KeyCase{"playfield", Qt::Key_Left, Qt::NoModifier},
+                      KeyCase{"playfield", Qt::Key_Right, Qt::ShiftModifier},
+                      KeyCase{"helpButton", Qt::Key_Left, Qt::NoModifier},
+                      KeyCase{"helpButton", Qt::Key_Right, Qt::ControlModifier},
+                      KeyCase{"aboutButton", Qt::Key_Insert, Qt::AltModifier},
+                      KeyCase{"pauseButton", Qt::Key_Down, Qt::NoModifier},
+                      KeyCase{"startLevelButton", Qt::Key_Insert,
+                              Qt::ShiftModifier | Qt::ControlModifier},
+                      KeyCase{"titleBanner", Qt::Key_Left, Qt::KeypadModifier}));
 
 TEST_F(WindowTest, HeldKeyMovesOncePerRepeat) {
     StartLevel1();
@@ -616,16 +610,16 @@ TEST_F(WindowTest, HeldKeyMovesOncePerRepeat) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), repeat);
         QApplication::sendEvent(target, &press);
     }
-    EXPECT_EQ(Game().BrickX, 4);
+    EXPECT_EQ(Game().fallingBrick()->column, 4);
 }
 
 TEST_F(WindowTest, KeysWhilePausedOrBeforeAnyLevelDoNothing) {
     Key(Qt::Key_Left);
-    EXPECT_EQ(Game().BrickX, 0);
+    EXPECT_FALSE(Game().fallingBrick());
     StartLevel1();
-    Click("Command5");
+    Click("pauseButton");
     Key(Qt::Key_Left);
-    EXPECT_EQ(Game().BrickX, 7);
+    EXPECT_EQ(Game().fallingBrick()->column, 7);
 }
 
 }  // namespace

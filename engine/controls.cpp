@@ -1,0 +1,209 @@
+// What the player's hands do: the keys that steer the brick, the buttons, the panels and pause.
+#include "engine/game.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- keys
+
+void Game::Press(Key key) {
+    // Keys steer a falling brick only while the fall timer runs.
+    if (fallInterval_ == 0 || !brick_)
+        return;
+    // A brick resting on something lands on the next tick; one that came in over landed cells is
+    // lost. Neither moves any more.
+    if (!CanFall() || !board_.Fits(*brick_))
+        return;
+    switch (key) {
+        case Key::Left:
+            return MoveBrick(-1);
+        case Key::Right:
+            return MoveBrick(+1);
+        case Key::Down:
+            return FastFall();
+        case Key::Turn:
+            return TurnBrick();
+    }
+}
+
+bool Game::CanFall() const {
+    return board_.Fits(brick_->Moved(0, 1));
+}
+
+bool Game::CanMove(int columns) const {
+    return board_.Fits(brick_->Moved(columns, 0));
+}
+
+// The brick turns about the top-left corner of its bounding box and is never shifted to make
+// room: a turn that does not fit where the brick stands is refused.
+bool Game::CanTurn() const {
+    return board_.Fits(brick_->Turned());
+}
+
+void Game::MoveBrick(int columns) {
+    if (!CanMove(columns))
+        return;
+    const Brick moved = brick_->Moved(columns, 0);
+    ports_.sound.Play(Cue::Move);
+    RedrawBrick(*brick_, moved);
+    brick_ = moved;
+}
+
+void Game::TurnBrick() {
+    if (!CanTurn())
+        return;
+    const Brick turned = brick_->Turned();
+    ports_.sound.Play(Cue::Turn);
+    RedrawBrick(*brick_, turned);
+    brick_ = turned;
+}
+
+// The rest of this brick's way down at the fast interval. A held key repeats; the timer's count
+// restarts only on the first press.
+void Game::FastFall() {
+    if (fallInterval_ != kFastFallInterval)
+        SetFallInterval(kFastFallInterval);
+    fastFall_ = true;
+}
+
+// ---------------------------------------------------------------- buttons
+
+bool Game::CanClick(Button button) const {
+    if (const ButtonView* state = view_.StateOf(button))
+        return state->enabled;
+    switch (button) {
+        case Button::AboutOk:
+            return view_.Shown(Panel::About);
+        case Button::HelpOk:
+            return view_.Shown(Panel::Help);
+        case Button::RestartYes:
+        case Button::RestartNo:
+            return view_.Shown(Panel::RestartQuestion);
+        case Button::FinishedOk:
+            return view_.Shown(Panel::Finished);
+        default:
+            return false;
+    }
+}
+
+void Game::Click(Button button) {
+    if (!CanClick(button))
+        return;
+    switch (button) {
+        case Button::StartLevel:
+            return StartOrAskRestart();
+        case Button::Pause:
+            return TogglePause();
+        case Button::Help:
+            return OpenPanel(Panel::Help);
+        case Button::About:
+            return OpenPanel(Panel::About);
+        case Button::Exit:
+            return ports_.window.Close();
+        case Button::AboutOk:
+            return ClosePanel(Panel::About);
+        case Button::HelpOk:
+            return ClosePanel(Panel::Help);
+        case Button::RestartYes:
+            return ConfirmRestart();
+        case Button::RestartNo:
+            return ClosePanel(Panel::RestartQuestion);
+        case Button::FinishedOk:
+            return ClosePanel(Panel::Finished);
+    }
+}
+
+// The Start button starts the level it names at once when none is in play; a level in play or
+// paused is thrown away only after the player confirms.
+void Game::StartOrAskRestart() {
+    view_.levelCompleteShown = false;
+    level_ = levelToStart_;
+    ShowLevel();
+    if (play_ == Play::Idle) {
+        StartLevel();
+        return;
+    }
+    // Play keeps its state, so that "NO" can resume it or leave it paused.
+    OpenPanel(Panel::RestartQuestion);
+}
+
+void Game::ConfirmRestart() {
+    ShowPanel(Panel::RestartQuestion, false);
+    RestoreButtons();
+    play_ = Play::Running;
+    StartLevel();
+}
+
+void Game::TogglePause() {
+    if (play_ != Play::Paused) {
+        SetFallInterval(0);
+        play_ = Play::Paused;
+        view_.pause.caption = "Continue";
+        view_.pausedShown = true;
+    } else {
+        view_.pause.caption = "Pause";
+        play_ = Play::Running;
+        view_.pausedShown = false;
+        RestoreFallSpeed();
+    }
+    ports_.window.FocusPlayfield();
+}
+
+// ---------------------------------------------------------------- panels
+
+// While About, Help or the restart question is open, play stops and no other panel can open.
+void Game::OpenPanel(Panel panel) {
+    SetFallInterval(0);
+    DisableMainButtons();
+    ShowPanel(panel, true);
+}
+
+void Game::ClosePanel(Panel panel) {
+    ShowPanel(panel, false);
+    // The finished-game panel leaves the buttons behind it enabled, so About or Help can be
+    // opened underneath it. Closing it then must not enable the buttons of the panel still open:
+    // that panel's own "OK" does so.
+    if (view_.Shown(Panel::About) || view_.Shown(Panel::RestartQuestion) ||
+        view_.Shown(Panel::Help)) {
+        return;
+    }
+    RestoreButtons();
+}
+
+void Game::RestoreButtons() {
+    switch (play_) {
+        case Play::Idle:
+            view_.pause.enabled = false;
+            break;
+        case Play::Running:
+            RestoreFallSpeed();
+            view_.pause.enabled = true;
+            break;
+        case Play::Paused:
+            view_.pause.enabled = true;
+            break;
+    }
+    view_.startLevel.enabled = true;
+    view_.about.enabled = true;
+    view_.exit.enabled = true;
+    view_.help.enabled = true;
+    ports_.window.FocusPlayfield();
+}
+
+void Game::DisableMainButtons() {
+    view_.startLevel.enabled = false;
+    view_.about.enabled = false;
+    view_.exit.enabled = false;
+    view_.pause.enabled = false;
+    view_.help.enabled = false;
+}
+
+// A brick sent down with the Down key goes on at the fast interval.
+void Game::RestoreFallSpeed() {
+    if (fastFall_) {
+        SetFallInterval(kFastFallInterval);
+    } else {
+        SetLevelSpeed();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+// The fall timer's tick and the life of a level: its start, each brick's fall and landing, the
+// rows it clears, and its end by completion or by a brick that finds no room.
+#include "engine/game.h"
+
+namespace engine {
+
+namespace {
+
+// The game-over cover: 13 columns of squares in random colours 1..13 over every row, and one row
+// more, which falls below the visible playfield. Each square lies five twips right of the cell it
+// covers.
+constexpr int kCoverRows = kRows + 1;
+constexpr int kCoverColours = 13;
+constexpr int kCoverShift = 5;
+
+}  // namespace
+
+void Game::FallTick() {
+    // A stopped timer delivers nothing; a tick already on its way when it stopped (a panel
+    // opened, the game paused) must not move the brick either.
+    if (play_ != Play::Running || fallInterval_ == 0)
+        return;
+    if (!brick_) {
+        SetLevelSpeed();
+        BringInBrick(RandomKind());
+        return;
+    }
+    const bool canFall = CanFall();
+    // A brick that cannot leave the top row ends the game. So does one that came in over landed
+    // cells, instead of falling through them.
+    if (brick_->row == kSpawnRow && (!canFall || !board_.Fits(*brick_))) {
+        EndGame();
+        return;
+    }
+    if (canFall) {
+        FallOneRow();
+        return;
+    }
+    LandBrick();
+    if (play_ != Play::Running)
+        return;
+    // The next brick starts at the level's speed, whatever the last one did.
+    SetLevelSpeed();
+    BringInBrick(RandomKind());
+}
+
+void Game::BlinkTick() {
+    view_.gameOverColour = view_.gameOverColour == kBrightWhite ? kBlack : kBrightWhite;
+}
+
+void Game::StartLevel() {
+    view_.pausedShown = false;
+    play_ = Play::Running;
+    levelToStart_ = level_;
+    ShowStartButton(true);
+    linesLeft_ = LinesToClear(level_);
+    ShowLinesLeft();
+    ports_.painter.Clear(Surface::Playfield);
+    board_.Clear();
+    // The level's first tick brings the first brick in.
+    brick_.reset();
+    view_.gameOverShown = false;
+    view_.pause = {"Pause", true};
+    SetLevelSpeed();
+    view_.startLevel.enabled = true;
+    view_.about.enabled = true;
+    view_.exit.enabled = true;
+    ports_.window.FocusPlayfield();
+}
+
+int Game::RandomKind() {
+    return KindDrawn(level_, ports_.random.Next());
+}
+
+void Game::BringInBrick(int kind) {
+    fastFall_ = false;
+    brick_ = Brick{kind, 0, kSpawnColumn, kSpawnRow};
+    // It is painted even over landed cells; the next tick finds out whether it can fall.
+    DrawBrick(*brick_);
+}
+
+void Game::FallOneRow() {
+    const Brick fallen = brick_->Moved(0, 1);
+    RedrawBrick(*brick_, fallen);
+    brick_ = fallen;
+    ports_.sound.Play(fallInterval_ == kFastFallInterval ? Cue::FastFallStep : Cue::FallStep);
+}
+
+void Game::LandBrick() {
+    ports_.sound.Play(Cue::Landing);
+    // The brick's squares as last painted now show the landed cells: nothing to paint.
+    board_.Land(*brick_);
+    brick_.reset();
+    const int removed = board_.RemoveFullRows();
+    if (removed == 0)
+        return;
+    ports_.sound.Play(Cue::RowsCleared);
+    RepaintBoard();
+    linesLeft_ -= removed;
+    if (linesLeft_ > 0) {
+        ShowLinesLeft();
+        return;
+    }
+    CompleteLevel();
+}
+
+void Game::CompleteLevel() {
+    SetFallInterval(0);
+    linesLeft_ = 0;
+    ShowLinesLeft();
+    levelToStart_ = level_ + 1;
+    ShowStartButton(false);
+    view_.pause = {"Pause", false};
+    play_ = Play::Idle;
+    view_.levelCompleteShown = true;
+    ports_.sound.Play(Cue::LevelComplete);
+    if (level_ == kLevels)
+        FinishGame();
+}
+
+void Game::FinishGame() {
+    ports_.waiter.Wait(kFinishWait);
+    levelToStart_ = 1;
+    ShowStartButton(false);
+    ports_.sound.Play(Cue::Finished);
+    // Stripes 5 twips high at a pitch of 10, painted from the bottom upwards, each a shade
+    // lighter in red and blue than the one below.
+    int shade = 0;
+    for (int i = 400; i >= 0; --i, ++shade) {
+        ports_.painter.Fill(Surface::FinishedPanel, TwipRect{0, 10 * i, 3750, 10 * i + 5},
+                            ClampedRgb(shade, 55, shade));
+    }
+    ShowPanel(Panel::Finished, true);
+}
+
+void Game::EndGame() {
+    SetFallInterval(0);
+    brick_.reset();
+    play_ = Play::Idle;
+    // One more brick is painted at the top, and the random cover goes over everything.
+    DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});
+    for (int row = 0; row < kCoverRows; ++row) {
+        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
+            PaintSquare(CellOriginX(column) + kCoverShift, CellOriginY(row),
+                        OneToN(kCoverColours, ports_.random.Next()));
+        }
+    }
+    ports_.sound.Play(Cue::GameOver);
+    view_.gameOverShown = true;
+    SetBlinkInterval(kBlinkInterval);
+    // The Start button offers the same level again, without a question.
+    levelToStart_ = level_;
+    ShowStartButton(true);
+    view_.startLevel.enabled = true;
+    view_.pause.enabled = false;
+}
+
+void Game::SetLevelSpeed() {
+    SetFallInterval(FallInterval(level_));
+}
+
+void Game::SetFallInterval(int milliseconds) {
+    fallInterval_ = milliseconds;
+    ports_.timers.SetInterval(Timer::Fall, milliseconds);
+}
+
+void Game::SetBlinkInterval(int milliseconds) {
+    blinkInterval_ = milliseconds;
+    ports_.timers.SetInterval(Timer::Blink, milliseconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/setup.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+Setup& Setup::StartLevel(int level) {
+    game_.view_.levelCompleteShown = false;
+    game_.level_ = level;
+    game_.ShowLevel();
+    game_.StartLevel();
+    return *this;
+}
+
+Setup& Setup::StartLevel(int level, int kind) {
+    StartLevel(level);
+    game_.SetLevelSpeed();
+    game_.BringInBrick(kind);
+    return *this;
+}
+
+Setup& Setup::Board(const std::vector<std::string>& rows) {
+    if (rows.size() > static_cast<std::size_t>(kRows))
+        throw std::invalid_argument("more rows than the playfield has");
+    game_.board_.Clear();
+    int row = kFloorRow + 1 - static_cast<int>(rows.size());
+    for (const std::string& digits : rows) {
+        if (digits.size() != static_cast<std::size_t>(kColumns))
+            throw std::invalid_argument("a board row is not 13 digits: " + digits);
+        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
+            const char digit = digits[column - kFirstColumn];
+            if (digit < '0' || digit > '9')
+                throw std::invalid_argument("a board row is not 13 digits: " + digits);
+            game_.board_.Set(row, column, static_cast<Cell>(digit - '0'));
+        }
+        ++row;
+    }
+    game_.RepaintBoard();
+    if (game_.brick_)
+        game_.DrawBrick(*game_.brick_);
+    return *this;
+}
+
+Setup& Setup::Brick(int kind, int column, int row, int turns) {
+    const engine::Brick brick{kind, turns, column, row};
+    if (game_.brick_) {
+        game_.RedrawBrick(*game_.brick_, brick);
+    } else {
+        game_.DrawBrick(brick);
+    }
+    game_.brick_ = brick;
+    return *this;
+}
+
+Setup& Setup::LinesLeft(int lines) {
+    game_.linesLeft_ = lines;
+    game_.ShowLinesLeft();
+    return *this;
+}
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#include "ui/windowbuilder.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <ranges>
+
+#include "ui/controltable.h"
+#include "ui/picturebox.h"
+#include "ui/twips.h"
+
+namespace ui {
+namespace {
+
+QString TextOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor Resolve(Colour colour, const QPalette& palette) {
+    switch (colour.role) {
+        case Colour::Role::Rgb:
+            return QColor(colour.r, colour.g, colour.b);
+        case Colour::Role::ButtonText:
+            return palette.color(QPalette::ButtonText);
+        case Colour::Role::WindowText:
+        case Colour::Role::WindowFrame:
+            return palette.color(QPalette::WindowText);
+        case Colour::Role::ButtonFace:
+            return palette.color(QPalette::Button);
+        case Colour::Role::Unset:
+            break;
+    }
+    return QColor();
+}
+
+// A text that would overflow its box at the given size, which the replacement faces can do, is
+// set a little smaller until every line of it fits. A one-line title may lose the bottom of its
+// descent, as it did with the faces the layout was made for.
+void FitText(QLabel* label) {
+    QFont font = label->font();
+    const QRect box = label->contentsRect();
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
+    while (font.pixelSize() > 6) {
+        const QFontMetrics metrics(font);
+        const QRect needed = metrics.boundingRect(box, flags, label->text());
+        const bool oneLine = needed.height() < 2 * metrics.lineSpacing();
+        const int height = needed.height() - (oneLine ? metrics.descent() : 0);
+        if (needed.width() <= box.width() && height <= box.height())
+            break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
+
+Qt::Alignment AlignmentOf(Align align) {
+    switch (align) {
+        case Align::Left:
+            return Qt::AlignLeft | Qt::AlignTop;
+        case Align::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        case Align::Centre:
+            break;
+    }
+    return Qt::AlignHCenter | Qt::AlignTop;
+}
+
+QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, QWidget* container) {
+    auto* label = new QLabel(TextOf(entry.text), container);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(AlignmentOf(entry.align));
+    label->setFocusPolicy(Qt::NoFocus);
+    if (entry.font.face != kDefaultFont.face || entry.font.points != kDefaultFont.points ||
+        entry.font.bold != kDefaultFont.bold) {
+        label->setFont(MakeFont(entry.font));
+    }
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Resolve(entry.fore, systemPalette));
+    if (entry.back.role != Colour::Role::Unset) {
+        palette.setColor(QPalette::Window, Resolve(entry.back, systemPalette));
+        label->setAutoFillBackground(true);
+    }
+    label->setPalette(palette);
+    if (entry.frame == Frame::Flat) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+    }
+    return label;
+}
+
+// Keeps a handle on a control that the window uses, by what the rules know it as.
+void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
+    if (entry.button)
+        controls.buttons[static_cast<std::size_t>(*entry.button)] =
+            qobject_cast<QPushButton*>(widget);
+    if (entry.panel)
+        controls.panels[static_cast<std::size_t>(*entry.panel)] = qobject_cast<PictureBox*>(widget);
+    auto* label = qobject_cast<QLabel*>(widget);
+    switch (entry.role) {
+        case Role::None:
+            break;
+        case Role::Playfield:
+            controls.playfield = qobject_cast<PictureBox*>(widget);
+            break;
+        case Role::TitleBanner:
+            controls.titleBanner = qobject_cast<PictureBox*>(widget);
+            break;
+        case Role::Level:
+            controls.level = label;
+            break;
+        case Role::LinesLeft:
+            controls.linesLeft = label;
+            break;
+        case Role::LevelCompleteNotice:
+            controls.levelCompleteNotice = label;
+            break;
+        case Role::PausedNotice:
+            controls.pausedNotice = label;
+            break;
+        case Role::GameOverNotice:
+            controls.gameOverNotice = label;
+            break;
+    }
+}
+
+}  // namespace
+
+QFont MakeFont(const FontStyle& entry) {
+    QFont font;
+    // Fontconfig gives Liberation Serif, of the same metrics, for Times New Roman; the old
+    // bitmap sans face is rarely installed, so the list ends in one that is.
+    font.setFamilies(
+        entry.face == Face::Serif
+            ? QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}
+            : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                          QStringLiteral("Liberation Sans")});
+    font.setPixelSize(PointsToPixels(entry.points));
+    font.setBold(entry.bold);
+    return font;
+}
+
+Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
+    const QPalette systemPalette = window->palette();
+    Controls controls;
+    controls.background = new PictureBox(Frame::None, 0, Resolve(kWindowBackground, systemPalette),
+                                         window->size(), ratio, window);
+    controls.background->setObjectName(QStringLiteral("windowBackground"));
+    controls.background->setFocusPolicy(Qt::NoFocus);
+    controls.background->setGeometry(window->rect());
+    controls.background->installEventFilter(keyFilter);
+
+    // The containers by name, and every widget built, for stacking and the tab order.
+    QHash<QString, PictureBox*> containers{{TextOf(kWindowName), controls.background}};
+    QHash<QString, QWidget*> widgets;
+
+    // Parents come before their children in the table.
+    for (const ControlEntry& entry : kControls) {
+        if (entry.kind == ControlKind::Shape || entry.kind == ControlKind::Line)
+            continue;
+        PictureBox* container = containers.value(TextOf(entry.parent));
+        const QRect place = TwipsToPixels(entry.left, entry.top, entry.width, entry.height)
+                                .translated(container->borderWidth(), container->borderWidth());
+        QWidget* widget = nullptr;
+        switch (entry.kind) {
+            case ControlKind::PictureBox: {
+                const int border = entry.frame == Frame::None ? 0 : entry.lineWidth;
+                auto* box =
+                    new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
+                                   place.size() - QSize(2 * border, 2 * border), ratio, container);
+                containers.insert(TextOf(entry.name), box);
+                widget = box;
+                break;
+            }
+            case ControlKind::Button: {
+                auto* button = new QPushButton(TextOf(entry.text), container);
+                button->setAutoDefault(false);
+                widget = button;
+                break;
+            }
+            case ControlKind::Label:
+                widget = MakeLabel(entry, systemPalette, container);
+                break;
+            case ControlKind::Shape:
+            case ControlKind::Line:
+                break;
+        }
+        widget->setObjectName(TextOf(entry.name));
+        widget->setGeometry(place);
+        widget->setVisible(entry.shown);
+        widget->installEventFilter(keyFilter);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            FitText(label);
+        widgets.insert(TextOf(entry.name), widget);
+        Keep(controls, entry, widget);
+    }
+
+    // Within a container, picture boxes and buttons lie in front of labels; among their own sort
+    // the table lists them front to back. Shapes and lines are drawn by the container itself,
+    // under every child, back to front.
+    const auto backToFront = kControls | std::views::reverse;
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind == ControlKind::Label)
+            widgets.value(TextOf(entry.name))->raise();
+    }
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind == ControlKind::PictureBox || entry.kind == ControlKind::Button)
+            widgets.value(TextOf(entry.name))->raise();
+    }
+    for (const ControlEntry& entry : backToFront) {
+        if (entry.kind != ControlKind::Shape && entry.kind != ControlKind::Line)
+            continue;
+        PictureBox::Decoration decoration;
+        decoration.line = entry.kind == ControlKind::Line;
+        decoration.rect = decoration.line
+                              ? QRect(QPoint(TwipsToPixels(entry.left), TwipsToPixels(entry.top)),
+                                      QPoint(TwipsToPixels(entry.left + entry.width),
+                                             TwipsToPixels(entry.top + entry.height)))
+                              : TwipsToPixels(entry.left, entry.top, entry.width, entry.height);
+        decoration.outline = Resolve(entry.fore, systemPalette);
+        decoration.fill = Resolve(entry.back, systemPalette);
+        decoration.width = entry.lineWidth;
+        containers.value(TextOf(entry.parent))->AddDecoration(decoration);
+    }
+
+    for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
+        QWidget::setTabOrder(widgets.value(TextOf(kTabOrder[i - 1])),
+                             widgets.value(TextOf(kTabOrder[i])));
+    }
+    return controls;
+}
+
+}  // namespace ui
