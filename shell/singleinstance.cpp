@@ -1,5 +1,6 @@
 #include "shell/singleinstance.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace shell {
 
@@ -29,6 +31,9 @@ constexpr int kAnswerTimeoutMs = 1000;
 constexpr int kSettleTurnMs = 3000;
 // A broken lock is removed, then the lock is tried again; another copy may win each time.
 constexpr int kClaimRounds = 3;
+// A copy that has just made its lock file holds it a moment later: a file this young is left
+// alone for a while, whatever it holds.
+constexpr qint64 kYoungLockMs = 2000;
 
 const QString kLockFile = QStringLiteral("brikka.lock");
 const QString kSocketFile = QStringLiteral("brikka.socket");
@@ -51,6 +56,17 @@ bool Answers(const QString& serverName) {
     const bool connected = socket.waitForConnected(kAnswerTimeoutMs);
     socket.abort();
     return connected;
+}
+
+bool SomethingButAFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+qint64 AgeMs(const struct stat& info) {
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    return modified.msecsTo(QDateTime::currentDateTimeUtc());
 }
 
 class Descriptor {
@@ -132,23 +148,32 @@ SingleInstance::Claimed SingleInstance::Claim() {
                 : QStringLiteral("%1 is not a directory of this user's alone").arg(directory_);
         return Claimed::Unguarded;
     }
-    for (int round = 0; round < kClaimRounds; ++round) {
-        if (lock_.tryLock(0)) {
-            // Holding the lock, any socket file left here belongs to a copy that is gone.
-            QLocalServer::removeServer(serverName());
-            // Without a server the game still runs; later copies then just end.
-            server_.listen(serverName());
-            return Claimed::First;
+    const QDeadlineTimer patience(kYoungLockMs + 1000);
+    for (int round = 0; round < kClaimRounds;) {
+        // Qt reads what lies in the lock's place, through a link too, and a pipe there would hold
+        // it for ever: only a plain file or nothing is left to it.
+        if (!SomethingButAFile(lockName())) {
+            if (lock_.tryLock(0)) {
+                // Holding the lock, any socket file left here belongs to a copy that is gone.
+                QLocalServer::removeServer(serverName());
+                // Without a server the game still runs; later copies then just end.
+                server_.listen(serverName());
+                return Claimed::First;
+            }
+            if (lock_.error() != QLockFile::LockFailedError) {
+                problem_ = QStringLiteral("the lock file %1 cannot be made").arg(lockName());
+                return Claimed::Unguarded;
+            }
         }
-        if (lock_.error() != QLockFile::LockFailedError) {
-            problem_ = QStringLiteral("the lock file %1 cannot be made").arg(lockName());
-            return Claimed::Unguarded;
-        }
-        switch (SettleLockPlace()) {
+        switch (SettleLockPlace(!patience.hasExpired())) {
             case Settled::Held:
             case Settled::Answered:
                 return Claimed::Later;
+            case Settled::Young:
+                QThread::msleep(50);
+                break;
             case Settled::Removed:
+                ++round;
                 break;
             case Settled::Stuck:
                 problem_ = QStringLiteral("%1 is in the way and cannot be removed").arg(lockName());
@@ -159,7 +184,7 @@ SingleInstance::Claimed SingleInstance::Claim() {
     return Claimed::Later;
 }
 
-SingleInstance::Settled SingleInstance::SettleLockPlace() {
+SingleInstance::Settled SingleInstance::SettleLockPlace(bool spareYoung) {
     // Copies that look at the lock's place take turns, so that a lock one of them has just made
     // is never taken for the broken one another of them is removing.
     const Descriptor directory(
@@ -188,6 +213,8 @@ SingleInstance::Settled SingleInstance::SettleLockPlace() {
     // Nobody holds it. A live copy may still answer if its lock file was replaced under it.
     if (Answers(serverName()))
         return Settled::Answered;
+    if (spareYoung && S_ISREG(info.st_mode) && std::abs(AgeMs(info)) < kYoungLockMs)
+        return Settled::Young;
     // Garbage, an empty file, a directory, a link (never its target), a lock whose holder is
     // gone: nothing a running copy needs.
     const bool removed = S_ISDIR(info.st_mode) ? QDir(lockName()).removeRecursively()

@@ -64,9 +64,10 @@ class SingleInstance final : public QObject {
     void restoreRequested();
 
   private:
-    enum class Settled { Held, Answered, Removed, Stuck };
-    // Looks at what holds the lock's place when the lock could not be taken.
-    Settled SettleLockPlace();
+    enum class Settled { Held, Answered, Young, Removed, Stuck };
+    // Looks at what holds the lock's place when the lock could not be taken, and removes it when
+    // no copy needs it. spareYoung: a file made a moment ago is left for now.
+    Settled SettleLockPlace(bool spareYoung);
     void AcceptConnections();
 
     QString directory_;
