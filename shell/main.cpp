@@ -122,6 +122,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     SettleScaleFactor();
+    // A runtime directory that is not the user's alone is used by nothing in the game: the
+    // libraries below would otherwise make it, relative to the current directory if need be.
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") &&
+        !shell::SingleInstance::IsPrivate(qEnvironmentVariable("XDG_RUNTIME_DIR"))) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
     qInstallMessageHandler(HoldMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
