@@ -154,7 +154,12 @@ SingleInstance::Claimed SingleInstance::Claim() {
         // it for ever: only a plain file or nothing is left to it.
         if (!SomethingButAFile(lockName())) {
             if (lock_.tryLock(0)) {
-                // Holding the lock, any socket file left here belongs to a copy that is gone.
+                // A copy whose lock file was deleted under it still answers: it runs the game.
+                if (Answers(serverName())) {
+                    lock_.unlock();
+                    return Claimed::Later;
+                }
+                // Any other socket file left here belongs to a copy that is gone.
                 QLocalServer::removeServer(serverName());
                 // Without a server the game still runs; later copies then just end.
                 server_.listen(serverName());

@@ -240,6 +240,11 @@ TEST_F(SingleInstanceTest, UnreadableLockOfALiveCopyIsKept) {
         SingleInstance copy(dir_.path());
         EXPECT_EQ(copy.Claim(), Claimed::Later);
         EXPECT_TRUE(QFileInfo::exists(lock));
+        // Its lock file deleted altogether: the same.
+        QFile::rename(lock, lock + ".away");
+        EXPECT_EQ(copy.Claim(), Claimed::Later);
+        EXPECT_TRUE(QFileInfo::exists(live.fullServerName()));
+        QFile::rename(lock + ".away", lock);
     }
     ASSERT_EQ(::flock(garbage.handle(), LOCK_EX | LOCK_NB), 0);
     SingleInstance copy(dir_.path());
