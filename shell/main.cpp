@@ -150,17 +150,16 @@ int main(int argc, char** argv) {
     shell::SingleInstance instance(directory);
     using Claimed = shell::SingleInstance::Claimed;
     Claimed claimed = instance.Claim();
-    // A copy that begins to close lets go of the lock: a later copy that looked just then may find
-    // nobody to ask, and looks once more.
-    for (int round = 0; claimed == Claimed::Later && round < 2; ++round) {
+    if (claimed == Claimed::Later) {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("... duplicate instance."));
         if (instance.SendRestoreRequest(kRestoreTimeoutMs))
             return 0;
+        // The running copy may have begun to close just then, letting go of the lock a moment
+        // after its socket: one more look. A copy that holds the lock and does not answer still
+        // keeps this one from showing a second window.
         claimed = instance.Claim();
-    }
-    if (claimed == Claimed::Later) {
-        // A live copy holds the lock but does not answer: still never a second window.
-        return 0;
+        if (claimed == Claimed::Later)
+            return 0;
     }
     if (claimed == Claimed::Unguarded) {
         std::fprintf(stderr, "brikka: %s; a second copy of the game would not be noticed\n",
