@@ -1,11 +1,21 @@
 #include "shell/singleinstance.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace shell {
 
@@ -15,11 +25,64 @@ namespace {
 constexpr int kClientTimeoutMs = 2000;
 // A real later copy is one client that speaks at once; more than this at once is a flood.
 constexpr int kMaxClients = 16;
+// How long a copy that finds a broken lock waits for a live copy to answer on the socket.
+constexpr int kAnswerTimeoutMs = 1000;
+// How long a copy waits for its turn to look at the lock's place while another copy does.
+constexpr int kSettleTurnMs = 3000;
+// A broken lock is removed, then the lock is tried again; another copy may win each time.
+constexpr int kClaimRounds = 3;
+// A copy that has just made its lock file holds it a moment later: a file this young is left
+// alone for a while, whatever it holds.
+constexpr qint64 kYoungLockMs = 2000;
+
+const QString kLockFile = QStringLiteral("brikka.lock");
+const QString kSocketFile = QStringLiteral("brikka.socket");
 
 void Drop(QLocalSocket* client) {
     client->abort();
     client->deleteLater();
 }
+
+// The socket's full name must fit the system's address of a local socket.
+bool SocketFits(const QString& directory) {
+    return QFile::encodeName(QDir(directory).filePath(kSocketFile)).size() <
+           static_cast<qsizetype>(sizeof(sockaddr_un::sun_path));
+}
+
+// Whether some copy listens on the socket.
+bool Answers(const QString& serverName) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    const bool connected = socket.waitForConnected(kAnswerTimeoutMs);
+    socket.abort();
+    return connected;
+}
+
+bool SomethingButAFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+qint64 AgeMs(const struct stat& info) {
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    return modified.msecsTo(QDateTime::currentDateTimeUtc());
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -28,7 +91,7 @@ const QByteArray SingleInstance::kRestoreRequest = QByteArrayLiteral("BRIKKA RES
 SingleInstance::SingleInstance(const QString& directory, QObject* parent)
     : QObject(parent),
       directory_(directory),
-      lock_(QDir(directory).filePath(QStringLiteral("brikka.lock"))) {
+      lock_(directory.isEmpty() ? QString() : QDir(directory).filePath(kLockFile)) {
     // A lock is stale only when its holder is gone; the first copy may run for days.
     lock_.setStaleLockTime(0);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -37,23 +100,131 @@ SingleInstance::SingleInstance(const QString& directory, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::UserDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+bool SingleInstance::IsPrivate(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+QString SingleInstance::UserDirectory(QString* problem) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (IsPrivate(runtime) && SocketFits(runtime))
+        return QDir::cleanPath(runtime);
+
+    QString temp = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temp))
+        temp = QStringLiteral("/tmp");
+    const QString own =
+        QDir(temp).filePath(QStringLiteral("brikka-%1").arg(static_cast<qulonglong>(::geteuid())));
+    // Made private from the start. One that exists already is used only if it is ours alone:
+    // anybody may have made it first.
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (IsPrivate(own) && SocketFits(own))
+        return own;
+    if (problem != nullptr) {
+        *problem =
+            QStringLiteral("neither XDG_RUNTIME_DIR nor %1 is a directory of this user's alone")
+                .arg(own);
+    }
+    return {};
 }
 
 QString SingleInstance::serverName() const {
-    return QDir(directory_).filePath(QStringLiteral("brikka.socket"));
+    return QDir(directory_).filePath(kSocketFile);
 }
 
-bool SingleInstance::Claim() {
-    if (!lock_.tryLock(0)) {
-        return false;
+QString SingleInstance::lockName() const {
+    return QDir(directory_).filePath(kLockFile);
+}
+
+SingleInstance::Claimed SingleInstance::Claim() {
+    if (!IsPrivate(directory_)) {
+        problem_ =
+            directory_.isEmpty()
+                ? QStringLiteral("there is no private directory for the lock")
+                : QStringLiteral("%1 is not a directory of this user's alone").arg(directory_);
+        return Claimed::Unguarded;
     }
-    // Holding the lock, any socket file left here belongs to a copy that is gone.
-    QLocalServer::removeServer(serverName());
-    // Without a server the game still runs; later copies then just end.
-    server_.listen(serverName());
-    return true;
+    const QDeadlineTimer patience(kYoungLockMs + 1000);
+    for (int round = 0; round < kClaimRounds;) {
+        // Qt reads what lies in the lock's place, through a link too, and a pipe there would hold
+        // it for ever: only a plain file or nothing is left to it.
+        if (!SomethingButAFile(lockName())) {
+            if (lock_.tryLock(0)) {
+                // A copy whose lock file was deleted under it still answers: it runs the game.
+                if (Answers(serverName())) {
+                    lock_.unlock();
+                    return Claimed::Later;
+                }
+                // Any other socket file left here belongs to a copy that is gone.
+                QLocalServer::removeServer(serverName());
+                // Without a server the game still runs; later copies then just end.
+                server_.listen(serverName());
+                return Claimed::First;
+            }
+            if (lock_.error() != QLockFile::LockFailedError) {
+                problem_ = QStringLiteral("the lock file %1 cannot be made").arg(lockName());
+                return Claimed::Unguarded;
+            }
+        }
+        switch (SettleLockPlace(!patience.hasExpired())) {
+            case Settled::Held:
+            case Settled::Answered:
+                return Claimed::Later;
+            case Settled::Young:
+                QThread::msleep(50);
+                break;
+            case Settled::Removed:
+                ++round;
+                break;
+            case Settled::Stuck:
+                problem_ = QStringLiteral("%1 is in the way and cannot be removed").arg(lockName());
+                return Claimed::Unguarded;
+        }
+    }
+    // Each time the place was cleared another copy took it: that one runs the game.
+    return Claimed::Later;
+}
+
+SingleInstance::Settled SingleInstance::SettleLockPlace(bool spareYoung) {
+    // Copies that look at the lock's place take turns, so that a lock one of them has just made
+    // is never taken for the broken one another of them is removing.
+    const Descriptor directory(
+        ::open(QFile::encodeName(directory_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0)
+        return Settled::Stuck;
+    const QDeadlineTimer turn(kSettleTurnMs);
+    while (::flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (turn.hasExpired())
+            return Settled::Held;  // another copy is busy there: it runs the game
+        QThread::msleep(10);
+    }
+
+    const QByteArray path = QFile::encodeName(lockName());
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return errno == ENOENT ? Settled::Removed : Settled::Stuck;
+    // A live copy keeps its lock file open and locked from the moment it makes it, before its
+    // contents are written: such a file is in use whatever it holds.
+    const Descriptor file(
+        S_ISREG(info.st_mode)
+            ? ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+            : -1);
+    if (file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        return Settled::Held;
+    // Nobody holds it. A live copy may still answer if its lock file was replaced under it.
+    if (Answers(serverName()))
+        return Settled::Answered;
+    if (spareYoung && S_ISREG(info.st_mode) && std::abs(AgeMs(info)) < kYoungLockMs)
+        return Settled::Young;
+    // Garbage, an empty file, a directory, a link (never its target), a lock whose holder is
+    // gone: nothing a running copy needs.
+    const bool removed = S_ISDIR(info.st_mode) ? QDir(lockName()).removeRecursively()
+                                               : ::unlink(path.constData()) == 0 || errno == ENOENT;
+    return removed ? Settled::Removed : Settled::Stuck;
 }
 
 bool SingleInstance::SendRestoreRequest(int timeoutMs) {
@@ -72,6 +243,17 @@ bool SingleInstance::SendRestoreRequest(int timeoutMs) {
         QThread::msleep(50);
     }
     return false;
+}
+
+void SingleInstance::Release() {
+    // The socket goes first: a copy that finds the lock free must not find the old server.
+    server_.close();
+    const QList<QLocalSocket*> clients = clients_;
+    for (QLocalSocket* client : clients) {
+        Drop(client);
+    }
+    if (lock_.isLocked())
+        lock_.unlock();
 }
 
 void SingleInstance::AcceptConnections() {
@@ -95,7 +277,7 @@ void SingleInstance::AcceptConnections() {
             if (exact || !kRestoreRequest.startsWith(*received)) {
                 Drop(client);
             }
-            if (exact) {
+            if (exact && server_.isListening()) {
                 emit restoreRequested();
             }
         });

@@ -13,9 +13,20 @@ namespace ui {
 // 1440 twips to the inch at 96 logical pixels to the inch.
 inline constexpr int kTwipsPerPixel = 15;
 
+// A scale factor below 1, which Qt cannot paint, is applied here instead: the window is then
+// measured in smaller pixels. Set once, before the window is built.
+inline double gWindowScale = 1.0;
+inline void SetWindowScale(double scale) {
+    gWindowScale = scale;
+}
+// Twips to one logical pixel, 15 unless the window is scaled down.
+inline double TwipsPerPixel() {
+    return kTwipsPerPixel / gWindowScale;
+}
+
 // Logical pixels, for the places and sizes of widgets.
 inline int TwipsToPixels(int twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
+    return static_cast<int>(std::lround(twips / TwipsPerPixel()));
 }
 
 inline QRect TwipsToPixels(int left, int top, int width, int height) {
@@ -25,7 +36,7 @@ inline QRect TwipsToPixels(int left, int top, int width, int height) {
 
 // Device pixels of a backing image at the given pixel ratio.
 inline int TwipsToDevicePixels(int twips, double ratio) {
-    return static_cast<int>(std::lround(twips * ratio / kTwipsPerPixel));
+    return static_cast<int>(std::lround(twips * ratio / TwipsPerPixel()));
 }
 
 // The device pixels [first, last] that one side of a rectangle covers, its two corners included.
@@ -33,9 +44,9 @@ inline int TwipsToDevicePixels(int twips, double ratio) {
 // 140-twip squares of the playfield keep their 15-twip gutters. A shorter side covers every pixel
 // either corner falls in, so stripes 5 twips high at a pitch of 10 still merge without gaps.
 inline std::pair<int, int> DeviceSpan(int from, int to, double ratio) {
-    const double a = from * ratio / kTwipsPerPixel;
-    const double b = to * ratio / kTwipsPerPixel;
-    if (to - from < kTwipsPerPixel) {
+    const double a = from * ratio / TwipsPerPixel();
+    const double b = to * ratio / TwipsPerPixel();
+    if (to - from < TwipsPerPixel()) {
         return {static_cast<int>(std::floor(a)), static_cast<int>(std::floor(b))};
     }
     const int first = static_cast<int>(std::lround(a));
@@ -50,7 +61,7 @@ inline QRect DeviceRect(engine::TwipRect rect, double ratio) {
 
 // Font sizes are given in points at 96 dpi, whatever dpi the screen reports.
 inline int PointsToPixels(double points) {
-    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+    return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0 * gWindowScale)));
 }
 
 }  // namespace ui

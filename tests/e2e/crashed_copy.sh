@@ -4,18 +4,16 @@
 source "$(dirname "$0")/lib.sh"
 
 start_game
-wait_window 10000 || fail "no window"
+wait_until 10000 has_window "$GAME_PID" || fail "no window"
 kill -9 "$GAME_PID"
 wait "$GAME_PID" 2>/dev/null
 [ -e "$XDG_RUNTIME_DIR/brikka.lock" ] || fail "expected a lock file left behind"
 
 start_game
 restarted=$GAME_PID
-sleep 0.3
-wait_window 10000 || fail "no window after the crash"
-alive "$restarted" || fail "the new start ended"
+wait_until 10000 has_window "$restarted" || fail "no window after the crash"
 
 start_game
-wait_exit "$GAME_PID" 3000 || fail "a copy after the restart did not end"
-alive "$restarted" || fail "the restarted copy ended"
+wait_until 3000 ended "$GAME_PID" || fail "a copy after the restart did not end"
+ended "$restarted" && fail "the restarted copy ended"
 echo "ok: started again after kill -9"

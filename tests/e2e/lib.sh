@@ -147,3 +147,49 @@ peak() { sox_stat "$1" "Maximum amplitude" "${@:2}"; }
 
 # above a b: true when the decimal a is greater than b.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# wait_until timeout_ms command...: true as soon as the command succeeds, false when the time is
+# up first.
+wait_until() {
+    local deadline=$(($(now_ms) + $1))
+    shift
+    until "$@"; do
+        [ "$(now_ms)" -ge "$deadline" ] && return 1
+        sleep 0.02
+    done
+    return 0
+}
+
+# start_env log [NAME=value ...]: like start_game, with the environment changed as env(1) does it
+# and stderr kept in log. The pid is in GAME_PID.
+start_env() {
+    local log=$1
+    shift
+    env "$@" "$BRIKKA" >/dev/null 2>"$log" &
+    GAME_PID=$!
+    E2E_PIDS+=("$GAME_PID")
+}
+
+# has_window pid: true when the process has a mapped game window; its id is then in WINDOW.
+has_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = " BRIKKA" ]; then
+            WINDOW=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+# ended pid: true once the process has ended (a zombie counts); `wait pid` then gives its status.
+ended() {
+    ! alive "$1" || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]
+}
+
+# end_game pid: ends a copy with SIGTERM and waits for it; its exit status is the result.
+end_game() {
+    kill -TERM "$1" 2>/dev/null
+    wait_until 10000 ended "$1" || return 99
+    wait "$1" 2>/dev/null
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Four copies started at the same moment leave exactly one.
+# Four copies started at the same moment leave exactly one, with one window.
 source "$(dirname "$0")/lib.sh"
 
 pids=()
@@ -7,14 +7,16 @@ for _ in 1 2 3 4; do
     start_game
     pids+=("$GAME_PID")
 done
-wait_window 10000 || fail "no window"
-sleep 2
-running=0
-for pid in "${pids[@]}"; do
-    if alive "$pid" && [ "$(ps -o stat= -p "$pid" | cut -c1)" != Z ]; then
-        running=$((running + 1))
-    fi
-done
-[ "$running" = 1 ] || fail "$running copies run"
+running() {
+    local pid count=0
+    for pid in "${pids[@]}"; do
+        ended "$pid" || count=$((count + 1))
+    done
+    echo "$count"
+}
+one_left() { [ "$(running)" = 1 ]; }
+wait_until 15000 one_left || fail "$(running) copies run"
+wait_until 10000 has_window "$(for pid in "${pids[@]}"; do ended "$pid" || echo "$pid"; done)" ||
+    fail "the copy left has no window"
 [ "$(game_windows | wc -l)" = 1 ] || fail "$(game_windows | wc -l) game windows"
 echo "ok: one copy of four runs"

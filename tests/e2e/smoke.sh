@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Start, "Start Level 1", the first brick at the top of column 7, Left moves it one column, "Exit"
-# ends the program.
+# Start, "Start Level 1", the first brick near the top with its left edge in column 7, Left moves
+# it one column, "Exit" ends the program.
 source "$(dirname "$0")/lib.sh"
 
 start_game
-wait_window 10000 || fail "no window"
-sleep 0.5
+wait_until 10000 has_window "$GAME_PID" || fail "no window"
 click_start
-sleep 0.3
-screenshot "$E2E_DIR/before.png"
-read -r top left <<<"$(filled_cells "$E2E_DIR/before.png" | sort -n -k2 | awk 'NR == 1 {print $1, $2}')"
+clicked=$(now_ms)
+brick_shown() {
+    screenshot "$E2E_DIR/before.png" 2>/dev/null && [ -n "$(filled_cells "$E2E_DIR/before.png")" ]
+}
+wait_until 10000 brick_shown || fail "Start Level 1 brought no brick"
+left="$(filled_cells "$E2E_DIR/before.png" | sort -n -k2 | awk 'NR == 1 {print $2}')"
 [ "$left" = 7 ] || fail "the brick's left edge is in column '$left', not 7"
 first_row="$(filled_cells "$E2E_DIR/before.png" | sort -n | awk 'NR == 1 {print $1}')"
-[ "$first_row" -le 3 ] || fail "the brick has fallen to row $first_row already"
+# It falls a row every 170 ms at most: the first picture of it may come a little late.
+[ "$first_row" -le $((($(now_ms) - clicked) / 170 + 2)) ] ||
+    fail "the brick has fallen to row $first_row already"
 
 key Left
-sleep 0.05
-screenshot "$E2E_DIR/after.png"
-left_after="$(filled_cells "$E2E_DIR/after.png" | sort -n -k2 | awk 'NR == 1 {print $2}')"
-[ "$left_after" = 6 ] || fail "after Left the brick's left edge is in column '$left_after', not 6"
+left_after=""
+moved_left() {
+    screenshot "$E2E_DIR/after.png" 2>/dev/null || return 1
+    left_after="$(filled_cells "$E2E_DIR/after.png" | sort -n -k2 | awk 'NR == 1 {print $2}')"
+    [ "$left_after" = 6 ]
+}
+wait_until 5000 moved_left ||
+    fail "after Left the brick's left edge is in column '$left_after', not 6"
 
 click_exit
-wait_exit "$GAME_PID" 5000 || fail "the program did not end after Exit"
+wait_until 5000 ended "$GAME_PID" || fail "the program did not end after Exit"
 echo "ok: brick at column $left, row $first_row; after Left at column $left_after; Exit ended it"

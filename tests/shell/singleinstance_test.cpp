@@ -1,24 +1,32 @@
 #include "shell/singleinstance.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using shell::SingleInstance;
+using Claimed = SingleInstance::Claimed;
 
 // A client that connects and may say something; kept open until the test ends.
 std::unique_ptr<QLocalSocket> Connect(const QString& name, const QByteArray& bytes = {}) {
@@ -40,11 +48,11 @@ class SingleInstanceTest : public ::testing::Test {
 
 TEST_F(SingleInstanceTest, FirstClaimWinsAndLaterCopyRestoresIt) {
     SingleInstance first(dir_.path());
-    ASSERT_TRUE(first.Claim());
+    ASSERT_EQ(first.Claim(), Claimed::First);
     QSignalSpy restored(&first, &SingleInstance::restoreRequested);
 
     SingleInstance second(dir_.path());
-    EXPECT_FALSE(second.Claim());
+    EXPECT_EQ(second.Claim(), Claimed::Later);
     EXPECT_TRUE(second.SendRestoreRequest(2000));
     EXPECT_TRUE(restored.wait(2000));
     EXPECT_EQ(restored.count(), 1);
@@ -60,7 +68,7 @@ TEST_F(SingleInstanceTest, CopiesStartedTogetherElectExactlyOne) {
         copies.emplace_back(QThread::create([&] {
             SingleInstance copy(dir_.path());
             start.arrive_and_wait();
-            if (copy.Claim()) {
+            if (copy.Claim() == Claimed::First) {
                 ++winners;
             }
             done.arrive_and_wait();  // everyone has tried before the winner lets go
@@ -90,7 +98,7 @@ TEST_F(SingleInstanceTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
     ASSERT_TRUE(QFile::exists(dir_.filePath("brikka.lock")));
 
     SingleInstance next(dir_.path());
-    ASSERT_TRUE(next.Claim());
+    ASSERT_EQ(next.Claim(), Claimed::First);
     QSignalSpy restored(&next, &SingleInstance::restoreRequested);
     SingleInstance later(dir_.path());
     EXPECT_TRUE(later.SendRestoreRequest(2000));
@@ -100,7 +108,7 @@ TEST_F(SingleInstanceTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
 // Anything but the exact request is ignored, and no stray client keeps the real one out.
 TEST_F(SingleInstanceTest, OnlyTheExactRequestRestores) {
     SingleInstance first(dir_.path());
-    ASSERT_TRUE(first.Claim());
+    ASSERT_EQ(first.Claim(), Claimed::First);
     QSignalSpy restored(&first, &SingleInstance::restoreRequested);
 
     const QByteArray request = SingleInstance::kRestoreRequest;
@@ -124,7 +132,7 @@ TEST_F(SingleInstanceTest, OnlyTheExactRequestRestores) {
 
 TEST_F(SingleInstanceTest, SilentClientIsDropped) {
     SingleInstance first(dir_.path());
-    ASSERT_TRUE(first.Claim());
+    ASSERT_EQ(first.Claim(), Claimed::First);
     auto silent = Connect(first.serverName());
     // The server side closes it; waitForDisconnected alone does not run the server's events.
     QSignalSpy gone(silent.get(), &QLocalSocket::disconnected);
@@ -137,17 +145,200 @@ TEST_F(SingleInstanceTest, UnreachableFirstCopyLetsTheLaterOneEnd) {
     QLockFile held(dir_.filePath("brikka.lock"));
     ASSERT_TRUE(held.tryLock(0));
     SingleInstance later(dir_.path());
-    EXPECT_FALSE(later.Claim());
+    EXPECT_EQ(later.Claim(), Claimed::Later);
     EXPECT_FALSE(later.SendRestoreRequest(300));
 }
 
 TEST(SingleInstanceSocket, OtherUsersCannotConnect) {
     QTemporaryDir dir;
     SingleInstance first(dir.path());
-    ASSERT_TRUE(first.Claim());
+    ASSERT_EQ(first.Claim(), Claimed::First);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(first.serverName()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+}
+
+// What a careless or hostile hand may leave in the lock's place. Unless a copy holds it or
+// answers on the socket, the next start takes the place over; a link's target stays untouched.
+TEST_F(SingleInstanceTest, BrokenLockIsReplacedWhenNoCopyAnswers) {
+    const QString lock = dir_.filePath("brikka.lock");
+    const QString outside = dir_.filePath("outside");
+    auto write = [&](const QByteArray& bytes, QFile::Permissions permissions) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        file.setPermissions(permissions);
+    };
+    const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"garbage", [&] { write("\xff\xfe garbage\n\x01", readWrite); }},
+        {"empty", [&] { write("", readWrite); }},
+        {"unreadable", [&] { write("1\nbrikka\nhost\n", {}); }},
+        // A live process that does not hold the lock: this very test.
+        {"someone else's pid",
+         [&] {
+             write(QByteArray::number(QCoreApplication::applicationPid()) + "\nx\n\n", readWrite);
+         }},
+        {"directory",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(lock + "/inside"));
+             QFile(lock + "/inside/file").open(QIODevice::WriteOnly);
+         }},
+        {"dangling link", [&] { ASSERT_TRUE(QFile::link(dir_.filePath("nowhere"), lock)); }},
+        {"link to a file",
+         [&] {
+             QFile target(outside);
+             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+             target.write("keep me");
+             target.close();
+             ASSERT_TRUE(QFile::link(outside, lock));
+         }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        // Made long ago: a file that is only just made may be a lock being written.
+        const struct timespec old[2] = {{1, 0}, {1, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), old, AT_SYMLINK_NOFOLLOW);
+        {
+            SingleInstance copy(dir_.path());
+            ASSERT_EQ(copy.Claim(), Claimed::First);
+            qint64 pid = 0;
+            QString host, app;
+            QLockFile now(lock);
+            EXPECT_TRUE(now.getLockInfo(&pid, &host, &app));
+            EXPECT_EQ(pid, QCoreApplication::applicationPid());
+            // And it is a real lock: another copy finds it held.
+            SingleInstance later(dir_.path());
+            EXPECT_EQ(later.Claim(), Claimed::Later);
+        }
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "keep me");
+}
+
+// An unreadable lock is not proof that nobody runs: a copy that answers on the socket, or one
+// that holds the file open and locked while it writes it, keeps its place.
+TEST_F(SingleInstanceTest, UnreadableLockOfALiveCopyIsKept) {
+    const QString lock = dir_.filePath("brikka.lock");
+    QFile garbage(lock);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("garbage");
+    garbage.flush();
+    const struct timespec old[2] = {{1, 0}, {1, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), old, 0);
+    {
+        QLocalServer live;
+        ASSERT_TRUE(live.listen(dir_.filePath("brikka.socket")));
+        SingleInstance copy(dir_.path());
+        EXPECT_EQ(copy.Claim(), Claimed::Later);
+        EXPECT_TRUE(QFileInfo::exists(lock));
+        // Its lock file deleted altogether: the same.
+        QFile::rename(lock, lock + ".away");
+        EXPECT_EQ(copy.Claim(), Claimed::Later);
+        EXPECT_TRUE(QFileInfo::exists(live.fullServerName()));
+        QFile::rename(lock + ".away", lock);
+    }
+    ASSERT_EQ(::flock(garbage.handle(), LOCK_EX | LOCK_NB), 0);
+    SingleInstance copy(dir_.path());
+    EXPECT_EQ(copy.Claim(), Claimed::Later);
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    garbage.close();  // the holder is gone: now it is garbage
+    EXPECT_EQ(copy.Claim(), Claimed::First);
+}
+
+// A copy that has begun to close no longer counts: the next start runs the game.
+TEST_F(SingleInstanceTest, ReleasedCopyLetsTheNextStartRun) {
+    SingleInstance closing(dir_.path());
+    ASSERT_EQ(closing.Claim(), Claimed::First);
+    QSignalSpy restored(&closing, &SingleInstance::restoreRequested);
+    closing.Release();
+    EXPECT_FALSE(QFileInfo::exists(closing.serverName()));
+    SingleInstance next(dir_.path());
+    EXPECT_EQ(next.Claim(), Claimed::First);
+    EXPECT_TRUE(next.SendRestoreRequest(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored.count(), 0);
+}
+
+// Lock and socket only where nobody else can reach them; elsewhere the game runs unguarded and
+// touches nothing.
+TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
+    QTemporaryDir dir;
+    const QString open = dir.filePath("open");
+    QDir().mkdir(open);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadOther | QFile::ExeOther);
+    const QString link = dir.filePath("link");
+    QFile::link(dir.path(), link);
+    const QString file = dir.filePath("file");
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& path : {QString(), QStringLiteral("relative"), open, link, file}) {
+        SCOPED_TRACE(path.toStdString());
+        SingleInstance copy(path);
+        EXPECT_EQ(copy.Claim(), Claimed::Unguarded);
+        EXPECT_FALSE(copy.problem().isEmpty());
+    }
+    EXPECT_TRUE(
+        QDir(open).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    if (::geteuid() == 0) {
+        const QString others = dir.filePath("others");
+        QDir().mkdir(others);
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::IsPrivate(others));
+    }
+    EXPECT_TRUE(SingleInstance::IsPrivate(dir.path()));
+}
+
+// XDG_RUNTIME_DIR when it is private, else brikka-<uid> in the temporary directory, made private;
+// when that name is taken by anything but a private directory of ours, none at all.
+TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString own = temp.filePath(QStringLiteral("brikka-%1").arg(::geteuid()));
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(SingleInstance::UserDirectory(), runtime.path());
+
+    for (const QByteArray& bad : {QByteArray(), QByteArray("relative"), QByteArray("/nonexistent"),
+                                  QFile::encodeName(temp.path())}) {
+        SCOPED_TRACE(bad.toStdString());
+        qputenv("XDG_RUNTIME_DIR", bad);
+        EXPECT_EQ(SingleInstance::UserDirectory(), own);
+        EXPECT_TRUE(SingleInstance::IsPrivate(own));
+    }
+
+    // Somebody made the name first.
+    QDir(own).removeRecursively();
+    ASSERT_TRUE(QDir().mkdir(own));
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::WriteOther | QFile::ExeOther);
+    QString problem;
+    EXPECT_EQ(SingleInstance::UserDirectory(&problem), QString());
+    EXPECT_TRUE(problem.contains(own)) << problem.toStdString();
+    QDir(own).removeRecursively();
+    ASSERT_TRUE(QFile::link(runtime.path(), own));
+    EXPECT_EQ(SingleInstance::UserDirectory(), QString());
+    QFile::remove(own);
+
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

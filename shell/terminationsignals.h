@@ -1,0 +1,31 @@
+// The signals that end a program from outside, SIGTERM and SIGINT, become an ordinary event of the
+// window's thread, so that the game can end as cleanly as through Exit. SIGPIPE is ignored: a
+// closed stderr or a client that went away must never end the game.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace shell {
+
+// Call first thing in main, before anything is written anywhere.
+void IgnoreBrokenPipes();
+
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+  public:
+    // One at a time: it owns the handlers of both signals while it lives.
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+  signals:
+    void received(int signal);
+
+  private:
+    void Read();
+
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace shell

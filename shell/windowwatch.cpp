@@ -1,0 +1,46 @@
+#include "shell/windowwatch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <xcb/xcb.h>
+
+namespace shell {
+
+WindowWatch::WindowWatch(QObject& window, quintptr nativeId)
+    : window_(window), nativeId_(nativeId) {
+    window_.installEventFilter(this);
+    // On X11 any program may destroy any window; the game then hears of it only from the server.
+    if (nativeId_ != 0)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowWatch::~WindowWatch() {
+    if (nativeId_ != 0)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Close && !closing_) {
+        closing_ = true;
+        emit closing();
+    }
+    return false;
+}
+
+bool WindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (gone_ || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The top bit only tells that another client sent the event.
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+        return false;
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    if (destroyed->window == nativeId_) {
+        gone_ = true;
+        emit gone();
+    }
+    return false;
+}
+
+}  // namespace shell

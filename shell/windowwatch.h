@@ -1,0 +1,37 @@
+// Watches the game's window from outside: when its closing begins, and when it is gone without
+// closing because another program destroyed it.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+namespace shell {
+
+class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+  public:
+    // Watches the window for the rest of its life. nativeId: its X11 window, when it has one; the
+    // native events are then watched too.
+    WindowWatch(QObject& window, quintptr nativeId);
+    ~WindowWatch() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  signals:
+    // The window is asked to close (Exit, the title bar, the game's own close): sent before the
+    // goodbye cue, once.
+    void closing();
+    // The window vanished from the screen for good without closing.
+    void gone();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QObject& window_;
+    quintptr nativeId_ = 0;
+    bool closing_ = false;
+    bool gone_ = false;
+};
+
+}  // namespace shell
