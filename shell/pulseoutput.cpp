@@ -3,6 +3,7 @@
 #include <pulse/context.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/proplist.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -14,13 +15,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How much sound the server holds ahead of what is heard. A new cue replaces the old one after
-// at most this much; less would wake both sides more often for every cue.
-constexpr pa_usec_t kBufferUs = 40'000;
+// How much sound the server holds ahead of what is heard: a new cue replaces the old one after
+// at most this much. The server's output then runs with about (buffer - 2 x request) / 2 of
+// latency and wakes that often while the stream is open; less would cost the server more than
+// the game, and smaller requests would wake both sides more often for every cue.
+constexpr pa_usec_t kBufferUs = 80'000;
+constexpr pa_usec_t kRequestUs = 10'000;
 // After the server failed, the next cue tries again, but not more often than this.
 constexpr auto kRetryAfter = 1s;
 // A cue asked for while the stream was being opened still plays when it is at most this old.
 constexpr auto kFresh = 300ms;
+// Once a cue has been heard to its end the stream is corked when no other cue follows within
+// this time, and closed when none follows for longer: a corked stream still keeps the server's
+// output awake at the stream's low latency. Corking at every cue's end would cost both sides
+// more than it saves while cues follow each other every few hundred milliseconds.
+constexpr pa_usec_t kCorkAfterUs = 500'000;
+constexpr pa_usec_t kCloseAfterUs = 5'000'000;
 
 // Runs under the loop's lock, like every callback of the loop.
 template <void (PulseOutput::*Method)()>
@@ -110,6 +120,12 @@ void PulseOutput::Start(std::span<const std::int16_t> samples) {
         }
         return;
     }
+    if (ContextReady()) {
+        if (stream_ == nullptr) {
+            OpenStream();  // closed after a quiet spell; the cue plays once it is open
+        }
+        return;
+    }
     if (context_ == nullptr && !dropScheduled_ && asked_ - lastAttempt_ >= kRetryAfter) {
         lastAttempt_ = asked_;
         pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &Deferred<&PulseOutput::Connect>,
@@ -123,7 +139,7 @@ void PulseOutput::WaitForEnd(Clock::time_point deadline) {
     }
     {
         const Locked lock(loop_);
-        if (!StreamReady() || clip_ == nullptr) {
+        if (!ContextReady() || clip_ == nullptr) {
             return;  // nothing will be heard
         }
     }
@@ -171,7 +187,8 @@ void PulseOutput::OpenStream() {
     // Play as soon as there is any sound, also a cue shorter than the buffer; after an underrun
     // the stream waits for sound again instead of running on into silence.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
-    attributes.minreq = static_cast<std::uint32_t>(-1);
+    // Asked for in steps of this size; left to itself the server asks for every few samples.
+    attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     written_ = 0;
     clipEnd_ = -1;
@@ -211,6 +228,7 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
             } else {
                 output->clip_ = nullptr;
                 output->Finish();
+                output->ArmQuiet(kCloseAfterUs);
             }
             break;
         case PA_STREAM_FAILED:
@@ -238,10 +256,35 @@ void PulseOutput::OnUnderflow(pa_stream* stream, void* self) {
         pa_stream_get_underflow_index(stream) < output->clipEnd_) {
         return;
     }
-    // Played out: nothing sounds until the next cue, so the server need not run for us.
-    output->Cork(true);
     output->clip_ = nullptr;
     output->Finish();
+    output->ArmQuiet(kCorkAfterUs);
+}
+
+void PulseOutput::OnQuiet(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (output->clip_ != nullptr || output->stream_ == nullptr || output->dropScheduled_) {
+        return;  // a cue sounds; its end arms the timer again
+    }
+    // Nothing sounds: the server need not run for us.
+    if (!output->corked_) {
+        output->Cork(true);
+        output->ArmQuiet(kCloseAfterUs);
+        return;
+    }
+    output->CloseStream();
+}
+
+void PulseOutput::ArmQuiet(std::uint64_t afterUs) {
+    if (context_ == nullptr) {
+        return;
+    }
+    const pa_usec_t at = pa_rtclock_now() + afterUs;
+    if (quiet_ == nullptr) {
+        quiet_ = pa_context_rttime_new(context_, at, &PulseOutput::OnQuiet, this);
+    } else {
+        pa_context_rttime_restart(context_, quiet_, at);
+    }
 }
 
 void PulseOutput::Feed() {
@@ -272,6 +315,11 @@ void PulseOutput::Cork(bool cork) {
     corked_ = cork;
 }
 
+bool PulseOutput::ContextReady() const {
+    return context_ != nullptr && !dropScheduled_ &&
+           pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
 bool PulseOutput::StreamReady() const {
     return stream_ != nullptr && !dropScheduled_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
@@ -285,17 +333,27 @@ void PulseOutput::ScheduleDrop() {
     pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &Deferred<&PulseOutput::Drop>, this);
 }
 
+void PulseOutput::CloseStream() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        pa_stream_disconnect(stream_);
+    }
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    corked_ = true;
+}
+
 void PulseOutput::Drop() {
     dropScheduled_ = false;
-    if (stream_ != nullptr) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
-            pa_stream_disconnect(stream_);
-        }
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
+    CloseStream();
+    if (quiet_ != nullptr) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(quiet_);
+        quiet_ = nullptr;
     }
     if (context_ != nullptr) {
         pa_context_set_state_callback(context_, nullptr, nullptr);

@@ -13,6 +13,9 @@
 #include "shell/cueoutput.h"
 
 struct pa_context;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -47,11 +50,16 @@ class PulseOutput final : public CueOutput {
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream* stream, size_t bytes, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnQuiet(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
+                        void* self);
 
     // All of these run under the loop's lock.
     void Connect();
     void OpenStream();
     void ScheduleDrop();
+    void CloseStream();
+    void ArmQuiet(std::uint64_t afterUs);
+    bool ContextReady() const;
     void Drop();
     bool StreamReady() const;
     void Feed();
@@ -65,6 +73,7 @@ class PulseOutput final : public CueOutput {
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     bool dropScheduled_ = false;
+    pa_time_event* quiet_ = nullptr;  // corks, then closes, the stream after a quiet spell
     Clock::time_point lastAttempt_{};
 
     // What sounds, under the loop's lock: the samples as bytes and how far they have been written.
