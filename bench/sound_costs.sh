@@ -38,20 +38,22 @@ held_drop_step() {
     fi
 }
 
-# window_ms: starts the game and waits for its window; prints how long that took.
-window_ms() {
+# start_timed executable: starts the game and waits for its window; SHOWN_MS is how long that took.
+start_timed() {
     local started
     started=$(now_ms)
     start_game "$1"
     until [ -n "$(game_windows)" ]; do :; done
-    echo $(($(now_ms) - started))
+    SHOWN_MS=$(($(now_ms) - started))
 }
 
 # sound_profile executable: one line of figures for the game at that path.
 sound_profile() {
     local exe=$1 runs=() rss idle level held
+    PROFILE=()
     for _ in 1 2 3 4 5; do
-        runs+=("$(window_ms "$exe")")
+        start_timed "$exe"
+        runs+=("$SHOWN_MS")
         kill -9 "$GAME_PID"
         wait "$GAME_PID" 2>/dev/null
         sleep 0.3
@@ -68,31 +70,39 @@ sound_profile() {
     held=$(cpu_pair 10 held_drop_step)
     kill -9 "$GAME_PID"
     wait "$GAME_PID" 2>/dev/null
-    echo "$(printf '%s\n' "${runs[@]}" | median) $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') $idle $level $held"
+    PROFILE=("$(printf '%s\n' "${runs[@]}" | median)"
+        "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" $idle $level $held)
 }
 
-# fault_profile: start-up and Exit with the given PULSE_SERVER, "window_ms exit_ms".
+# fault_profile: start-up and Exit with the PULSE_SERVER of the moment: PROFILE=(window_ms exit_ms).
 fault_profile() {
-    local shown started
-    shown=$(window_ms "$BRIKKA")
+    local started
+    start_timed "$BRIKKA"
     wait_window 10000
     click_start
     sleep 1
     started=$(now_ms)
     click_exit
     wait_exit "$GAME_PID" 10000 || echo "(did not end)" >&2
-    echo "$shown $(($(now_ms) - started))"
+    PROFILE=("$SHOWN_MS" $(($(now_ms) - started)))
 }
 
 sound_costs() {
+    # One copy at a time: the copy measured before goes first.
+    if [ -n "${GAME_PID:-}" ]; then
+        kill -9 "$GAME_PID" 2>/dev/null
+        wait "$GAME_PID" 2>/dev/null
+    fi
     SOUND_SERVER=$(server_pid)
     [ -n "$SOUND_SERVER" ] || { echo "no sound server process found" >&2; return 1; }
     local quiet="$E2E_DIR/without-cues" with without
     mkdir -p "$quiet"
     cp "$BRIKKA" "$quiet/"
     echo "== sound cues: with and without cue files (game / server CPU ms per 10 s)"
-    with=($(sound_profile "$BRIKKA"))
-    without=($(sound_profile "$quiet/brikka"))
+    sound_profile "$BRIKKA"
+    with=("${PROFILE[@]}")
+    sound_profile "$quiet/brikka"
+    without=("${PROFILE[@]}")
     printf '%-34s %12s %12s %7s\n' "" "with cues" "without" "ratio"
     row() {  # label unit with without
         printf '%-34s %9s %-2s %9s %-2s %7s\n' "$1" "$3" "$2" "$4" "$2" \
@@ -110,12 +120,14 @@ sound_costs() {
     echo "== start-up and Exit with a sound server that misbehaves (ms)"
     local hung_server normal hung stopped saved="$PULSE_SERVER"
     hung_server="$(dirname "$BRIKKA")/../tests/e2e/e2e_hungserver"
-    normal=($(fault_profile))
+    fault_profile
+    normal=("${PROFILE[@]}")
     "$hung_server" "$E2E_DIR/hung.socket" &
     E2E_PIDS+=($!)
     sleep 0.3
     export PULSE_SERVER="unix:$E2E_DIR/hung.socket"
-    hung=($(fault_profile))
+    fault_profile
+    hung=("${PROFILE[@]}")
     pulse_server_start "$E2E_DIR/stopped.socket" "$E2E_DIR/stopped.log"
     E2E_PIDS+=("$PULSE_SERVER_PID")
     export PULSE_SERVER="unix:$E2E_DIR/stopped.socket"
@@ -131,7 +143,8 @@ sound_costs() {
     click_exit
     wait_exit "$GAME_PID" 10000
     local exit_mid=$(($(now_ms) - started))
-    stopped=($(fault_profile))
+    fault_profile
+    stopped=("${PROFILE[@]}")
     kill -9 "$stopped_pid"
     export PULSE_SERVER="$saved"
     printf '%-34s %10s %10s\n' "" "window" "Exit"

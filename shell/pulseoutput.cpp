@@ -24,7 +24,7 @@ constexpr pa_usec_t kRequestUs = 10'000;
 // After the server failed, the next cue tries again, but not more often than this.
 constexpr auto kRetryAfter = 1s;
 // A cue asked for while the stream was being opened still plays when it is at most this old.
-constexpr auto kFresh = 300ms;
+constexpr auto kFresh = 1000ms;
 // Once a cue has been heard to its end the stream is corked when no other cue follows within
 // this time, and closed when none follows for longer: a corked stream still keeps the server's
 // output awake at the stream's low latency. Corking at every cue's end would cost both sides
@@ -99,11 +99,12 @@ void PulseOutput::Start(std::span<const std::int16_t> samples) {
     if (loop_ == nullptr) {
         return;
     }
+    const Locked lock(loop_);
     {
+        // Under the loop's lock, so that the end of the cue before cannot count for this one.
         const std::lock_guard done(doneMutex_);
         done_ = false;
     }
-    const Locked lock(loop_);
     clip_ = reinterpret_cast<const char*>(samples.data());
     clipBytes_ = samples.size_bytes();
     offset_ = 0;
