@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 
 // How much sound the server holds ahead of what is heard: a new cue replaces the old one after
 // at most this much. The server's output then runs with about (buffer - 2 x request) / 2 of
-// latency and wakes that often while the stream is open; less would cost the server more than
-// the game, and smaller requests would wake both sides more often for every cue.
-constexpr pa_usec_t kBufferUs = 80'000;
-constexpr pa_usec_t kRequestUs = 10'000;
+// latency (30 ms) and wakes that often while the stream is open; less would cost the server
+// more than the game. Each request wakes both sides: a 40 ms fall step costs about three.
+constexpr pa_usec_t kBufferUs = 100'000;
+constexpr pa_usec_t kRequestUs = 20'000;
 // After the server failed, the next cue tries again, but not more often than this.
 constexpr auto kRetryAfter = 1s;
 // A cue asked for while the stream was being opened still plays when it is at most this old.
