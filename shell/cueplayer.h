@@ -17,9 +17,10 @@ namespace shell {
 
 // How long the goodbye cue may hold the program, whatever the file or the sound server does.
 inline constexpr int kMaxPlayToEndMs = 2500;
-// The sound server hands the last samples to the speakers a little after it took them; the
-// goodbye cue waits at most this much beyond its length.
-inline constexpr int kPlayToEndMarginMs = 300;
+// The goodbye cue may start up to the stream's buffer (100 ms) late, behind the cue it replaces,
+// and the server hands the last samples on a little after it took them; the goodbye cue waits at
+// most this much beyond its length.
+inline constexpr int kPlayToEndMarginMs = 400;
 
 class CuePlayer final : public engine::Sound {
   public:
