@@ -2,6 +2,7 @@
 # Measures the real program under Xvfb: time from start to the window mapped (median of 10), the
 # resident memory after start, and the CPU time the game spends in 10 s of each of: idle before a
 # level, level 1 falling by itself, the fast drop held for every brick, and after a game over.
+# Then what the sound cues cost (bench/sound_costs.sh).
 # Starts its own display and sound session unless DISPLAY and PULSE_SERVER are set.
 # usage: bench/measure.sh [path/to/brikka]
 set -uo pipefail
@@ -151,3 +152,7 @@ printf '%-44s %6s ms   under 10 ms\n' "CPU over 10 s idle before a level" "$idle
 printf '%-44s %6s ms   under 40 ms\n' "CPU over 10 s of level 1 falling" "$falling"
 printf '%-44s %6s ms   under 150 ms\n' "CPU over 10 s with the fast drop held" "$fast"
 printf '%-44s %6s ms\n' "CPU over 10 s after a game over (blink)" "$over"
+
+# shellcheck source=bench/sound_costs.sh
+source "$root/bench/sound_costs.sh"
+sound_costs

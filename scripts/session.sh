@@ -24,23 +24,35 @@ session_start() {
     BRIKKA_SESSION_PIDS+=($!)
 
     # Sound: a private PulseAudio server with a null sink as its default output.
-    local socket="$BRIKKA_SESSION_DIR/pulse.socket"
+    pulse_server_start "$BRIKKA_SESSION_DIR/pulse.socket" "$BRIKKA_SESSION_DIR/pulse.log"
+    BRIKKA_SESSION_PIDS+=("$PULSE_SERVER_PID")
+    export PULSE_SERVER="unix:$BRIKKA_SESSION_DIR/pulse.socket"
+    export PULSE_SINK=brikka_null
+    # Openbox takes a moment before it manages windows.
+    sleep 0.5
+}
+
+# pulse_server_start socket log: a PulseAudio server of its own on the socket, whose only output
+# is the null sink brikka_null (record it at brikka_null.monitor). Returns once the server
+# answers, with its pid in PULSE_SERVER_PID; false if it never answered.
+pulse_server_start() {
+    local socket=$1 log=$2 i
     pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --use-pid-file=no \
         --disable-shm=yes -n \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
         --load="module-null-sink sink_name=brikka_null" \
         --load="module-always-sink" \
-        >"$BRIKKA_SESSION_DIR/pulse.log" 2>&1 &
-    BRIKKA_SESSION_PIDS+=($!)
-    export PULSE_SERVER="unix:$socket"
-    export PULSE_SINK=brikka_null
-    for i in $(seq 1 100); do
-        pactl info >/dev/null 2>&1 && break
-        sleep 0.1
+        >"$log" 2>&1 &
+    PULSE_SERVER_PID=$!
+    for i in $(seq 1 200); do
+        if PULSE_SERVER="unix:$socket" pactl info >/dev/null 2>&1; then
+            PULSE_SERVER="unix:$socket" pactl set-default-sink brikka_null >/dev/null 2>&1 || true
+            return 0
+        fi
+        kill -0 "$PULSE_SERVER_PID" 2>/dev/null || return 1
+        sleep 0.05
     done
-    pactl set-default-sink brikka_null >/dev/null 2>&1 || true
-    # Openbox takes a moment before it manages windows.
-    sleep 0.5
+    return 1
 }
 
 session_stop() {

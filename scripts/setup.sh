@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     # build
     cmake g++ make pkg-config
-    # the game: Qt 6 widgets, network (single instance), multimedia (sound cues)
-    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
+    # the game: Qt 6 widgets, network (single instance); the sound server's client library
+    qt6-base-dev qt6-qpa-plugins libgl-dev libpulse-dev
     # the X11 event that tells the game its window was destroyed by another program
     libxcb1-dev
     # fonts: Liberation Serif stands in for Times New Roman, Liberation Sans for MS Sans Serif

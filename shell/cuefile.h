@@ -1,9 +1,12 @@
-// Where a sound cue lives and whether its file can be played.
+// Where a sound cue lives, whether its file can be played, and its sound decoded into memory.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace shell {
 
@@ -12,13 +15,38 @@ inline constexpr int kLastCue = 11;
 inline constexpr int kGoodbyeCue = 10;  // played to its end before the program ends
 // A cue is a short sound; anything larger is not one of ours and would stall start-up.
 inline constexpr qint64 kMaxCueFileBytes = 8 * 1024 * 1024;
+// Sound beyond this is never heard (a new cue or the end of the program cuts it off long before),
+// so it is not kept in memory.
+inline constexpr int kMaxCueMs = 10000;
 
 // "Brikka07.dat" and so on, joined to the directory with exactly one separator.
 QString CueFilePath(const QString& directory, int cue);
 
-// The length in milliseconds of the sound in a PCM WAV file, or nothing when the file cannot be a
-// cue: not a regular file, unreadable, too large, or without a well-formed header and sound data.
-// Opens nothing that could block (a FIFO of that name stays untouched).
-std::optional<int> PlayableLengthMs(const QString& path);
+// A cue's sound: mono 16-bit samples at the file's own rate.
+struct CueSound {
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;
+    // The length of the whole file's sound, also when the samples were cut at kMaxCueMs.
+    qint64 lengthMs = 0;
+};
+
+// The bytes of a cue file, read through the one descriptor that was checked: nothing when it is
+// not a regular file, cannot be read or is too large. Opens nothing that could block (a FIFO of
+// that name stays untouched) and never opens the name twice.
+std::optional<QByteArray> ReadCueFile(const QString& path);
+
+// The sound of a PCM (8, 16, 24 or 32 bit) or 32-bit float WAV, mixed down to mono; nothing when
+// the bytes are not one with sound data in it.
+std::optional<CueSound> DecodeCue(const QByteArray& wav);
+
+// Both of the above: what the player keeps of the cue file at path.
+std::optional<CueSound> LoadCue(const QString& path);
+
+// The length in milliseconds of the sound in a cue file, or nothing when it cannot be a cue.
+std::optional<qint64> PlayableLengthMs(const QString& path);
+
+// The samples of a sound at another rate (linear interpolation); the same samples at the same rate.
+std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& samples, int fromRate,
+                                   int toRate);
 
 }  // namespace shell

@@ -1,112 +1,68 @@
 #include "shell/cueplayer.h"
 
-#include <QAudioDevice>
-#include <QEventLoop>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
+#include <algorithm>
+#include <optional>
+
+#include "shell/pulseoutput.h"
 
 namespace shell {
 
 namespace {
 
-// The sound server starts a stream a little late and drains it a little after the last sample
-// has been handed over; the goodbye cue waits this much longer than its length.
-constexpr int kOutputLatencyMs = 120;
-// However the sound server behaves, closing never waits longer than the cue plus this.
-constexpr int kMaxExtraWaitMs = 1000;
+// Cues are played at the highest rate among them, within what every sound server takes.
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 48000;
 
 }  // namespace
 
-CuePlayer::CuePlayer(const QString& directory, QObject* parent) : QObject(parent) {
-    std::array<int, kLastCue + 1> lengths{};
-    bool anyCue = false;
+CuePlayer::CuePlayer(const QString& directory)
+    : CuePlayer(directory, [](int sampleRate) -> std::unique_ptr<CueOutput> {
+          return std::make_unique<PulseOutput>(sampleRate);
+      }) {}
+
+CuePlayer::CuePlayer(const QString& directory, const OutputFactory& makeOutput) {
+    std::array<std::optional<CueSound>, kLastCue + 1> sounds;
     for (int cue = kFirstCue; cue <= kLastCue; ++cue) {
-        const auto length = PlayableLengthMs(CueFilePath(directory, cue));
-        lengths[cue] = length.value_or(0);
-        anyCue = anyCue || length.has_value();
+        sounds[cue] = LoadCue(CueFilePath(directory, cue));
+        if (sounds[cue]) {
+            sampleRate_ =
+                std::max(sampleRate_, std::clamp(sounds[cue]->sampleRate, kMinRate, kMaxRate));
+        }
     }
-    // Asking for the sound devices starts the multimedia backend; skip that when there is
-    // nothing to play.
-    if (!anyCue || QMediaDevices::audioOutputs().isEmpty()) {
+    if (sampleRate_ == 0) {
         return;
     }
     for (int cue = kFirstCue; cue <= kLastCue; ++cue) {
-        if (lengths[cue] == 0) {
-            continue;
+        if (sounds[cue]) {
+            cues_[cue] = Resample(sounds[cue]->samples, sounds[cue]->sampleRate, sampleRate_);
         }
-        auto* effect = new QSoundEffect(this);
-        effect->setSource(QUrl::fromLocalFile(CueFilePath(directory, cue)));
-        cues_[cue] = Cue{effect, lengths[cue]};
     }
+    output_ = makeOutput(sampleRate_);
 }
 
 CuePlayer::~CuePlayer() = default;
 
 bool CuePlayer::HasCue(int cue) const {
-    return cue >= kFirstCue && cue <= kLastCue && cues_[cue].effect != nullptr &&
-           cues_[cue].effect->status() != QSoundEffect::Error;
+    return cue >= kFirstCue && cue <= kLastCue && !cues_[cue].empty();
 }
 
 void CuePlayer::Play(engine::Cue cue) {
-    Start(static_cast<int>(cue));
+    const int number = static_cast<int>(cue);
+    if (output_ && HasCue(number)) {
+        output_->Start(cues_[number]);
+    }
 }
 
 void CuePlayer::PlayToEnd(engine::Cue cue) {
     const int number = static_cast<int>(cue);
-    Start(number);
-    if (HasCue(number)) {
-        WaitForEnd(cues_[number]);
-    }
-}
-
-void CuePlayer::Start(int cue) {
-    if (!HasCue(cue)) {
+    if (!output_ || !HasCue(number)) {
         return;
     }
-    const Cue& entry = cues_[cue];
-    // Cues never overlap: the new one cuts off whatever still sounds, itself included.
-    if (sounding_ != nullptr) {
-        sounding_->stop();
-    }
-    entry.effect->stop();
-    sounding_ = entry.effect;
-    entry.effect->play();
-}
-
-void CuePlayer::WaitForEnd(const Cue& cue) {
-    QSoundEffect* effect = cue.effect;
-    QEventLoop loop;
-    bool lengthPassed = false;
-    auto finishIfDone = [&] {
-        const bool failed = effect->status() == QSoundEffect::Error;
-        if (failed || (lengthPassed && !effect->isPlaying())) {
-            loop.quit();
-        }
-    };
-    QTimer lengthTimer;
-    lengthTimer.setSingleShot(true);
-    lengthTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&lengthTimer, &QTimer::timeout, &loop, [&] {
-        lengthPassed = true;
-        finishIfDone();
-    });
-    QTimer limitTimer;
-    limitTimer.setSingleShot(true);
-    QObject::connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(effect, &QSoundEffect::playingChanged, &loop, finishIfDone);
-    QObject::connect(effect, &QSoundEffect::statusChanged, &loop, finishIfDone);
-
-    if (effect->status() == QSoundEffect::Error || effect->status() == QSoundEffect::Null) {
-        return;
-    }
-    lengthTimer.start(cue.lengthMs + kOutputLatencyMs);
-    limitTimer.start(cue.lengthMs + kMaxExtraWaitMs);
-    // Keys and clicks stay queued and are dropped with the window; the game's timers are stopped
-    // by the caller.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    effect->stop();
+    const auto started = CueOutput::Clock::now();
+    output_->Start(cues_[number]);
+    const auto lengthMs = static_cast<std::int64_t>(cues_[number].size()) * 1000 / sampleRate_;
+    const auto waitMs = std::min<std::int64_t>(lengthMs + kPlayToEndMarginMs, kMaxPlayToEndMs);
+    output_->WaitForEnd(started + std::chrono::milliseconds(waitMs));
 }
 
 }  // namespace shell

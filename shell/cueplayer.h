@@ -1,42 +1,52 @@
-// The game's speaker: plays the cue files that lie beside the executable.
+// The game's speaker: plays the cue files that lie beside the executable, one at a time.
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/ports.h"
 #include "shell/cuefile.h"
-
-class QSoundEffect;
+#include "shell/cueoutput.h"
 
 namespace shell {
 
-class CuePlayer final : public QObject, public engine::Sound {
+// How long the goodbye cue may hold the program, whatever the file or the sound server does.
+inline constexpr int kMaxPlayToEndMs = 2500;
+// The goodbye cue may start up to the stream's buffer (100 ms) late, behind the cue it replaces,
+// and the server hands the last samples on a little after it took them; the goodbye cue waits at
+// most this much beyond its length.
+inline constexpr int kPlayToEndMarginMs = 400;
+
+class CuePlayer final : public engine::Sound {
   public:
-    // Loads every playable cue of the directory once. Without a sound device, or for a file that
-    // cannot be played, that cue stays silent.
-    explicit CuePlayer(const QString& directory, QObject* parent = nullptr);
+    // Makes the output for the sample rate the cues were decoded to.
+    using OutputFactory = std::function<std::unique_ptr<CueOutput>(int sampleRate)>;
+
+    // Reads and decodes every cue file of the directory once, then opens the sound server's
+    // stream beside the program. Returns at once: a missing, bad or unplayable file is a silent
+    // cue, and without any cue no connection is made at all.
+    explicit CuePlayer(const QString& directory);
+    CuePlayer(const QString& directory, const OutputFactory& makeOutput);
     ~CuePlayer() override;
 
     void Play(engine::Cue cue) override;
     void PlayToEnd(engine::Cue cue) override;
 
-    // Whether the cue's file was accepted and is being loaded or ready.
+    // Whether the cue's file was accepted and its sound is kept.
     bool HasCue(int cue) const;
+    // The rate every cue is played at; 0 without any cue.
+    int SampleRate() const { return sampleRate_; }
 
   private:
-    struct Cue {
-        QSoundEffect* effect = nullptr;
-        int lengthMs = 0;
-    };
-
-    void Start(int cue);
-    void WaitForEnd(const Cue& cue);
-
-    std::array<Cue, kLastCue + 1> cues_{};
-    QSoundEffect* sounding_ = nullptr;
+    std::array<std::vector<std::int16_t>, kLastCue + 1> cues_{};
+    int sampleRate_ = 0;
+    // Declared after the cues: it plays from them, so it goes first.
+    std::unique_ptr<CueOutput> output_;
 };
 
 }  // namespace shell

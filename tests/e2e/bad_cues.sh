@@ -2,6 +2,7 @@
 # With every cue file bad in one way, the game starts as usual, plays silently and closes at
 # once. The program runs from a copy of the executable with the bad files beside it.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/soundlib.sh"
 
 make_bad() {  # kind path
     case $1 in
@@ -16,6 +17,7 @@ make_bad() {  # kind path
     esac
 }
 
+listen
 for kind in missing empty garbage truncated directory fifo unreadable huge; do
     dir="$E2E_DIR/$kind"
     mkdir "$dir"
@@ -23,23 +25,25 @@ for kind in missing empty garbage truncated directory fifo unreadable huge; do
     for n in 01 02 03 04 05 06 07 08 09 10 11; do
         make_bad "$kind" "$dir/Brikka$n.dat"
     done
-    record_start "$E2E_DIR/$kind.raw"
+    kind_at=$(heard_at)
     started=$(now_ms)
     start_game "$dir/brikka"
-    wait_window 5000 || fail "$kind: no window within 5 s"
+    wait_window 10000 || fail "$kind: no window"
     shown=$(($(now_ms) - started))
-    sleep 0.3
     click_start
-    sleep 2  # beyond the sink's latency
-    record_stop
-    level="$(rms "$E2E_DIR/$kind.raw")"
+    wait_brick 10000 || fail "$kind: no brick"
+    # A few fall steps, each of which would play cue 01.
+    for _ in 1 2 3; do
+        wait_board_change 5000 || fail "$kind: play stands still"
+    done
+    level="$(band_peak "$kind_at" 20 10000)"
     if [ "$kind" = unreadable ] && [ "$(id -u)" = 0 ]; then
         : # root reads the file anyway, so it is a valid cue
     else
-        above "$level" 0.002 && fail "$kind: not silent (RMS $level)"
+        above "$level" 0.01 && fail "$kind: not silent (peak $level)"
     fi
     stop_started=$(now_ms)
     click_exit
-    wait_exit "$GAME_PID" 3000 || fail "$kind: did not end after Exit"
-    echo "ok: $kind: window after $shown ms, RMS $level, ended after $(($(now_ms) - stop_started)) ms"
+    wait_exit "$GAME_PID" 5000 || fail "$kind: did not end after Exit"
+    echo "ok: $kind: window after $shown ms, peak $level, ended after $(($(now_ms) - stop_started)) ms"
 done

@@ -111,15 +111,47 @@ filled_cells() {
 
 screenshot() { import -window "$WINDOW" "$1"; }
 
+# board_cells: the playfield's filled cells as they are on the screen now.
+board_cells() {
+    screenshot "$E2E_DIR/board.png" && filled_cells "$E2E_DIR/board.png"
+}
+
+# wait_board timeout_ms test-command...: true once the command, given the board's cells on its
+# input, succeeds.
+wait_board() {
+    local deadline=$(($(now_ms) + $1))
+    shift
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        board_cells | "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# wait_brick timeout_ms: true once a brick shows on the playfield.
+wait_brick() { wait_board "$1" grep -q .; }
+
+# wait_board_change timeout_ms: true once the playfield differs from how it looks now; play
+# goes on.
+wait_board_change() {
+    board_cells >"$E2E_DIR/board.before"
+    wait_board "$1" sh -c "! cmp -s - '$E2E_DIR/board.before'"
+}
+
 # record_start file / record_stop: the sound that reaches the null sink, as raw 16-bit mono. The
-# monitor of an idle null sink gives no samples at all, and a sound arrives there only after the
-# sink's latency (over a second): record well beyond the moment of interest.
+# monitor of an idle null sink gives no samples at all. While this low-latency recorder is
+# attached the sink renders in small blocks; without one it renders two seconds at a time and a
+# sound arrives that late. Returns once the recorder is attached.
 record_start() {
     parec -d brikka_null.monitor --format=s16le --rate=22050 --channels=1 --latency-msec=20 \
         >"$1" 2>/dev/null &
     RECORD_PID=$!
     E2E_PIDS+=("$RECORD_PID")
-    sleep 0.2
+    local deadline=$(($(now_ms) + 10000))
+    until pactl list short source-outputs 2>/dev/null | grep -q .; do
+        [ "$(now_ms)" -ge "$deadline" ] && break
+        sleep 0.02
+    done
 }
 record_stop() {
     kill "$RECORD_PID" 2>/dev/null

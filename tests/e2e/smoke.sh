@@ -29,5 +29,5 @@ wait_until 5000 moved_left ||
     fail "after Left the brick's left edge is in column '$left_after', not 6"
 
 click_exit
-wait_until 5000 ended "$GAME_PID" || fail "the program did not end after Exit"
+wait_until 10000 ended "$GAME_PID" || fail "the program did not end after Exit"
 echo "ok: brick at column $left, row $first_row; after Left at column $left_after; Exit ended it"

@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
-# A level makes itself heard: the fall steps of cue 01 are low, the fast fall after Down gives
-# the high cue 02 (around 2400 Hz) on every step, of which only the first moments sound.
+# The game makes itself heard: the welcome cue at start, the low fall steps of cue 01 in a
+# level, and after Down the high cue 02 on every step of the fast fall, started again each time
+# (so it sounds for the whole fall, longer than the cue itself), then the goodbye cue at Exit.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/soundlib.sh"
 
+listen
 start_game
 wait_window 10000 || fail "no window"
-sleep 3  # the welcome cue is over, also at the sink
-record_start "$E2E_DIR/fall.raw"
-click_start
-sleep 2.5
-record_stop
-fall_rms="$(rms "$E2E_DIR/fall.raw")"
-fall_high="$(peak "$E2E_DIR/fall.raw" sinc 2200-2600)"
-above "$fall_rms" 0.005 || fail "level 1 is silent (RMS $fall_rms)"
+wait_heard 0 "${WELCOME_BAND[@]}" 0.05 10000 || fail "no welcome cue"
+wait_quiet 10000 || fail "the welcome cue never ends"
 
-record_start "$E2E_DIR/fast.raw"
-for _ in $(seq 1 20); do
+level_at=$(heard_at)
+click_start
+wait_brick 10000 || fail "no brick after Start Level 1"
+wait_heard "$level_at" "${FALL_BAND[@]}" 0.03 10000 || fail "level 1 is silent"
+
+# Down while the brick is high up; a brick that is already low gives too short a fall, so try
+# again with the next one.
+fast_ms=0
+for attempt in 1 2 3 4 5; do
+    wait_board 10000 awk 'NR == 1 && $1 <= 4 { ok = 1 } END { exit !ok }' ||
+        fail "no brick near the top"
+    fall_high=$(band_peak "$level_at" "${FAST_BAND[@]}")
+    fast_at=$(heard_at)
     key Down
-    sleep 0.1
+    level=$(awk -v f="$fall_high" 'BEGIN { print 2 * f + 0.02 }')
+    if wait_heard "$fast_at" "${FAST_BAND[@]}" "$level" 5000; then
+        # The whole fall in the recording before measuring how long cue 02 sounded.
+        wait_recorded "$fast_at" 1500 10000
+        fast_ms=$(band_ms "$fast_at" "${FAST_BAND[@]}" 0.02)
+        [ "$fast_ms" -ge 60 ] && break
+    fi
 done
-sleep 1.5
-record_stop
-screenshot "$E2E_DIR/board.png"
-landed="$(filled_cells "$E2E_DIR/board.png" | wc -l)"
-fast_high="$(peak "$E2E_DIR/fast.raw" sinc 2200-2600)"
-above "$fast_high" "$(awk -v f="$fall_high" 'BEGIN { print 2 * f + 0.004 }')" ||
-    fail "no fast-fall cue: 2400 Hz band peak $fast_high after Down, $fall_high in normal fall, $landed cells filled"
-echo "ok: normal fall RMS $fall_rms; 2400 Hz peak $fall_high in normal fall, $fast_high in fast fall; $landed cells filled"
+[ "$fast_ms" -ge 60 ] ||
+    fail "cue 02 sounded for $fast_ms ms in the fast fall: not started again on each step"
+
+exit_at=$(heard_at)
+click_exit
+wait_exit "$GAME_PID" 5000 || fail "the program did not end after Exit"
+wait_heard "$exit_at" "${GOODBYE_BAND[@]}" 0.05 5000 || fail "no goodbye cue"
+echo "ok: welcome, fall steps, cue 02 for $fast_ms ms of a fast fall (attempt $attempt), goodbye"

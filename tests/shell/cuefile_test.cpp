@@ -55,6 +55,60 @@ TEST(PlayableLengthMs, SkipsChunksBeforeTheSoundAndPlaysWhatACutFileHas) {
     EXPECT_EQ(shell::PlayableLengthMs(cut), 100);
 }
 
+// Every sample format a cue may come in decodes to the same mono 16-bit sound: full scale
+// positive, half scale negative, silence.
+struct FormatCase {
+    const char* name;
+    quint16 tag;
+    quint16 channels;
+    quint16 bits;
+    QByteArray frames;
+    bool extensible = false;
+};
+
+TEST(DecodeCue, EveryFormatGivesTheSameMonoSound) {
+    const QByteArray float32("\x00\x00\x80\x3F\x00\x00\x00\xBF\x00\x00\x00\x00", 12);
+    const FormatCase cases[] = {
+        {"8 bit", 1, 1, 8, QByteArray("\xFF\x40\x80", 3)},
+        {"16 bit", 1, 1, 16, QByteArray("\xFF\x7F\x00\xC0\x00\x00", 6)},
+        {"24 bit", 1, 1, 24, QByteArray("\xFF\xFF\x7F\x00\x00\xC0\x00\x00\x00", 9)},
+        {"32 bit", 1, 1, 32, QByteArray("\xFF\xFF\xFF\x7F\x00\x00\x00\xC0\x00\x00\x00\x00", 12)},
+        {"float", 3, 1, 32, float32},
+        {"stereo, both sides alike", 1, 2, 16,
+         QByteArray("\xFF\x7F\xFF\x7F\x00\xC0\x00\xC0\x00\x00\x00\x00", 12)},
+        {"extensible 16 bit", 1, 1, 16, QByteArray("\xFF\x7F\x00\xC0\x00\x00", 6), true},
+        {"extensible float", 3, 1, 32, float32, true},
+    };
+    for (const FormatCase& c : cases) {
+        const auto sound = shell::DecodeCue(
+            shell_test::WavFile(c.tag, c.channels, 11025, c.bits, c.frames, c.extensible));
+        ASSERT_TRUE(sound.has_value()) << c.name;
+        EXPECT_EQ(sound->sampleRate, 11025) << c.name;
+        ASSERT_EQ(sound->samples.size(), 3u) << c.name;
+        EXPECT_NEAR(sound->samples[0], 32767, 256) << c.name;
+        EXPECT_NEAR(sound->samples[1], -16384, 1) << c.name;
+        EXPECT_EQ(sound->samples[2], 0) << c.name;
+    }
+}
+
+// A file of hours at a low rate is accepted, but only the first seconds are kept.
+TEST(DecodeCue, KeepsOnlyTheFirstSecondsOfAVeryLongSound) {
+    const auto sound = shell::DecodeCue(shell_test::HoursLongWav(3 * 3600 / 2));
+    ASSERT_TRUE(sound.has_value());
+    EXPECT_EQ(sound->lengthMs, 3600 * 1000 * 3 / 2);
+    EXPECT_EQ(sound->samples.size(), static_cast<size_t>(shell::kMaxCueMs));  // 1000 per second
+}
+
+TEST(Resample, KeepsTheLengthAndTheShape) {
+    const std::vector<std::int16_t> ramp{0, 1000, 2000, 3000};
+    const auto up = shell::Resample(ramp, 11025, 22050);
+    ASSERT_EQ(up.size(), 8u);
+    EXPECT_EQ(up[1], 500);
+    EXPECT_EQ(up[6], 3000);
+    EXPECT_EQ(shell::Resample(ramp, 22050, 11025).size(), 2u);
+    EXPECT_EQ(shell::Resample(ramp, 22050, 22050), ramp);
+}
+
 class BadCueFile : public ::testing::TestWithParam<BadKind> {};
 
 TEST_P(BadCueFile, IsNotPlayable) {

@@ -1,25 +1,65 @@
 #include "shell/cueplayer.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "shell/pulseoutput.h"
 #include "wavfixture.h"
 
 namespace {
 
 using shell_test::BadKind;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-bool HasSoundDevice() {
-    return !QMediaDevices::audioOutputs().isEmpty();
+// What the player asked of its output.
+struct OutputLog {
+    int sampleRate = 0;
+    std::vector<std::span<const std::int16_t>> started;
+    std::vector<Clock::duration> waits;  // deadline of each WaitForEnd, from the call
+};
+
+// An output that hears nothing and never finishes a cue: WaitForEnd always runs to its deadline.
+class NeverEndingOutput final : public shell::CueOutput {
+  public:
+    explicit NeverEndingOutput(OutputLog& log) : log_(log) {}
+    void Start(std::span<const std::int16_t> samples) override { log_.started.push_back(samples); }
+    void WaitForEnd(Clock::time_point deadline) override {
+        log_.waits.push_back(deadline - Clock::now());
+    }
+
+  private:
+    OutputLog& log_;
+};
+
+shell::CuePlayer::OutputFactory Recording(OutputLog& log) {
+    return [&log](int sampleRate) {
+        log.sampleRate = sampleRate;
+        return std::make_unique<NeverEndingOutput>(log);
+    };
 }
 
-// Every cue file of the directory is bad, one kind per cue: the player is silent for each, and
-// playing any cue, the goodbye cue included, returns.
-TEST(CuePlayer, BadFilesAreSilence) {
+void WriteAllCues(const QString& dir, int lengthMs, int sampleRate = 8000) {
+    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
+        ASSERT_TRUE(shell_test::WriteFile(shell::CueFilePath(dir, cue),
+                                          shell_test::ValidWav(lengthMs, sampleRate)));
+    }
+}
+
+// Every cue file of the directory is bad, one kind per cue: the player keeps none, opens no
+// output at all, and every cue, the goodbye cue included, returns at once.
+TEST(CuePlayer, BadFilesAreSilenceWithoutAnyOutput) {
     QTemporaryDir dir;
     const BadKind kinds[] = {
         BadKind::Missing,     BadKind::Empty,         BadKind::Garbage,   BadKind::TruncatedHeader,
@@ -29,56 +69,153 @@ TEST(CuePlayer, BadFilesAreSilence) {
         ASSERT_TRUE(shell_test::MakeBad(kinds[cue - 1], shell::CueFilePath(dir.path(), cue)))
             << shell_test::Name(kinds[cue - 1]);
     }
-    shell::CuePlayer player(dir.path());
+    OutputLog log;
+    shell::CuePlayer player(dir.path(), Recording(log));
     for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
         EXPECT_FALSE(player.HasCue(cue)) << "cue " << cue;
         player.Play(static_cast<engine::Cue>(cue));
     }
+    player.PlayToEnd(engine::Cue::Goodbye);
+    EXPECT_EQ(log.sampleRate, 0) << "an output was opened for no cue";
 }
 
-TEST(CuePlayer, ValidFileIsPickedUpBesideBadOnes) {
-    if (!HasSoundDevice()) {
-        GTEST_SKIP() << "no sound device";
-    }
+// Good files beside bad ones play; numbers outside the table, and bad cues, are silence. Files
+// at other rates are brought to the highest one.
+TEST(CuePlayer, PlaysTheGoodFilesBesideBadOnes) {
     QTemporaryDir dir;
     ASSERT_TRUE(
-        shell_test::WriteFile(shell::CueFilePath(dir.path(), 4), shell_test::ValidWav(100)));
+        shell_test::WriteFile(shell::CueFilePath(dir.path(), 4), shell_test::ValidWav(100, 22050)));
+    ASSERT_TRUE(
+        shell_test::WriteFile(shell::CueFilePath(dir.path(), 6), shell_test::ValidWav(100, 11025)));
     ASSERT_TRUE(shell_test::MakeBad(BadKind::Fifo, shell::CueFilePath(dir.path(), 5)));
-    shell::CuePlayer player(dir.path());
+    OutputLog log;
+    shell::CuePlayer player(dir.path(), Recording(log));
+    EXPECT_EQ(log.sampleRate, 22050);
     EXPECT_TRUE(player.HasCue(4));
-    EXPECT_FALSE(player.HasCue(5));
-    EXPECT_FALSE(player.HasCue(3));
-}
-
-TEST(CuePlayer, NumbersOutsideTheTableAreSilence) {
-    QTemporaryDir dir;
-    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
-        ASSERT_TRUE(
-            shell_test::WriteFile(shell::CueFilePath(dir.path(), cue), shell_test::ValidWav(50)));
-    }
-    shell::CuePlayer player(dir.path());
-    for (int cue : {-1, 0, 12, 99}) {
+    EXPECT_TRUE(player.HasCue(6));
+    for (int cue : {-1, 0, 3, 5, 12, 99}) {
         EXPECT_FALSE(player.HasCue(cue)) << cue;
         player.Play(static_cast<engine::Cue>(cue));
     }
+    EXPECT_TRUE(log.started.empty());
+    player.Play(engine::Cue::Move);
+    ASSERT_EQ(log.started.size(), 1u);
+    EXPECT_EQ(log.started[0].size(), 2204u) << "100 ms at 11025 Hz, played at 22050 Hz";
 }
 
-// Quick cues cut each other off; the goodbye cue after them still comes back once it is over.
-TEST(CuePlayer, CuesInQuickSuccessionThenGoodbyeReturns) {
-    if (!HasSoundDevice()) {
-        GTEST_SKIP() << "no sound device";
-    }
+// A fast drop restarts cue 02 on every step: each Play starts it again from its beginning, and a
+// new cue replaces the one before it.
+TEST(CuePlayer, EveryPlayStartsTheCueAgainFromItsBeginning) {
     QTemporaryDir dir;
-    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
+    WriteAllCues(dir.path(), 200);
+    OutputLog log;
+    shell::CuePlayer player(dir.path(), Recording(log));
+    for (int i = 0; i < 50; ++i) {
+        player.Play(engine::Cue::FastFallStep);
+    }
+    player.Play(engine::Cue::Landing);
+    ASSERT_EQ(log.started.size(), 51u);
+    const auto fast = log.started.front();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(log.started[i].data(), fast.data());
+        EXPECT_EQ(log.started[i].size(), 1600u);
+    }
+    EXPECT_NE(log.started.back().data(), fast.data());
+}
+
+// The goodbye cue holds the program for its length and a margin, and never longer than the bound,
+// whatever the file holds (here hours of sound) or the output does (here it never ends).
+TEST(CuePlayer, GoodbyeWaitIsBounded) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        Clock::duration atLeast;
+        Clock::duration atMost;
+    };
+    const Case cases[] = {
+        {"700 ms", shell_test::ValidWav(700), 700ms, 700ms + 400ms},
+        {"hours long", shell_test::HoursLongWav(2 * 3600), 2000ms,
+         std::chrono::milliseconds(shell::kMaxPlayToEndMs)},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
         ASSERT_TRUE(
-            shell_test::WriteFile(shell::CueFilePath(dir.path(), cue), shell_test::ValidWav(200)));
+            shell_test::WriteFile(shell::CueFilePath(dir.path(), shell::kGoodbyeCue), c.file));
+        OutputLog log;
+        shell::CuePlayer player(dir.path(), Recording(log));
+        player.PlayToEnd(engine::Cue::Goodbye);
+        ASSERT_EQ(log.waits.size(), 1u) << c.name;
+        EXPECT_GE(log.waits[0], c.atLeast) << c.name;
+        EXPECT_LE(log.waits[0], c.atMost) << c.name;
     }
-    shell::CuePlayer player(dir.path());
-    for (int i = 0; i < 200; ++i) {
-        player.Play(i % 2 == 0 ? engine::Cue::FastFallStep : engine::Cue::Landing);
+}
+
+// The real output where there is no server to talk to, or one that takes the connection and never
+// answers: nothing waits for it. Each case would hang for 30 s and more if anything did; the
+// bound here is far below that and far above any honest run.
+class SilentServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // A socket that takes connections (the kernel queues them) and never says a word.
+        path_ = dir_.filePath("native").toStdString();
+        hung_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(hung_, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path_.size(), sizeof address.sun_path);
+        path_.copy(address.sun_path, path_.size());
+        ASSERT_EQ(::bind(hung_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(hung_, 16), 0);
     }
-    player.PlayToEnd(engine::Cue::Goodbye);
-    EXPECT_TRUE(player.HasCue(shell::kGoodbyeCue));
+    void TearDown() override {
+        if (hung_ >= 0) {
+            ::close(hung_);
+        }
+    }
+
+    QTemporaryDir dir_;
+    std::string path_;
+    int hung_ = -1;
+};
+
+TEST_F(SilentServer, NothingWaitsForAMissingOrHungServer) {
+    const std::vector<std::int16_t> cue(22050 / 2, 1000);
+    for (const std::string& server : {"unix:" + path_, "unix:" + path_ + ".missing"}) {
+        const auto started = Clock::now();
+        {
+            shell::PulseOutput output(22050, server);
+            for (int i = 0; i < 300; ++i) {
+                output.Start(cue);
+            }
+            output.WaitForEnd(Clock::now() + 10s);
+            EXPECT_FALSE(output.Ready()) << server;
+        }
+        EXPECT_LT(Clock::now() - started, 3s) << server;
+    }
+}
+
+// With a real sound server (the tests' session has one), the output opens its stream beside the
+// caller, and a cue's end is seen well before its deadline.
+TEST(PulseOutput, HearsACueToItsEnd) {
+    if (std::getenv("PULSE_SERVER") == nullptr) {
+        GTEST_SKIP() << "no sound server in this session";
+    }
+    const std::vector<std::int16_t> cue(22050 / 5, 1000);  // 200 ms
+    shell::PulseOutput output(22050);
+    const auto deadline = Clock::now() + 20s;
+    while (!output.Ready() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(output.Ready());
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            output.Start(cue);
+        }
+        const auto started = Clock::now();
+        output.WaitForEnd(started + 20s);
+        EXPECT_LT(Clock::now() - started, 10s) << "the cue's end was never seen, round " << round;
+    }
 }
 
 }  // namespace

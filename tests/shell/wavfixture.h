@@ -11,9 +11,10 @@
 
 namespace shell_test {
 
-// A mono 16-bit PCM WAV of silence-free noise, lengthMs long.
-inline QByteArray ValidWav(int lengthMs, int sampleRate = 8000) {
-    const quint32 dataBytes = static_cast<quint32>(sampleRate / 1000 * lengthMs * 2);
+// A WAV file around the sound data; extensible writes the long format chunk whose sub-format
+// carries the tag.
+inline QByteArray WavFile(quint16 tag, quint16 channels, quint32 sampleRate, quint16 bits,
+                          const QByteArray& data, bool extensible = false) {
     QByteArray wav;
     auto put32 = [&wav](quint32 v) {
         char b[4];
@@ -25,22 +26,46 @@ inline QByteArray ValidWav(int lengthMs, int sampleRate = 8000) {
         qToLittleEndian(v, b);
         wav.append(b, 2);
     };
+    const quint16 blockAlign = static_cast<quint16>(channels * bits / 8);
+    const quint32 formatBytes = extensible ? 40 : 16;
     wav.append("RIFF");
-    put32(36 + dataBytes);
+    put32(4 + 8 + formatBytes + 8 + static_cast<quint32>(data.size()));
     wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<quint32>(sampleRate));
-    put32(static_cast<quint32>(sampleRate * 2));
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(dataBytes);
-    for (quint32 i = 0; i < dataBytes / 2; ++i) {
-        put16(static_cast<quint16>((i * 7919u) & 0x0FFF));
+    put32(formatBytes);
+    put16(extensible ? 0xFFFE : tag);
+    put16(channels);
+    put32(sampleRate);
+    put32(sampleRate * blockAlign);
+    put16(blockAlign);
+    put16(bits);
+    if (extensible) {
+        put16(22);    // the size of what follows
+        put16(bits);  // valid bits
+        put32(0);     // channel mask
+        put16(tag);   // the sub-format GUID starts with the tag
+        wav.append("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
     }
+    wav.append("data");
+    put32(static_cast<quint32>(data.size()));
+    wav.append(data);
     return wav;
+}
+
+// A mono 16-bit PCM WAV of silence-free noise, lengthMs long.
+inline QByteArray ValidWav(int lengthMs, int sampleRate = 8000) {
+    const qsizetype samples = static_cast<qsizetype>(sampleRate) * lengthMs / 1000;
+    QByteArray data;
+    for (qsizetype i = 0; i < samples; ++i) {
+        char b[2];
+        qToLittleEndian(static_cast<quint16>((i * 7919u) & 0x0FFF), b);
+        data.append(b, 2);
+    }
+    return WavFile(1, 1, static_cast<quint32>(sampleRate), 16, data);
+}
+
+// An 8-bit mono WAV at the lowest rate a cue may have: hours of sound in a few megabytes.
+inline QByteArray HoursLongWav(int seconds) {
+    return WavFile(1, 1, 1000, 8, QByteArray(seconds * 1000, '\x90'));
 }
 
 enum class BadKind {

@@ -1,0 +1,94 @@
+# Helpers for the tests that listen to the game, sourced after lib.sh. One recorder stays on the
+# null sink's monitor for the whole test (so that the sink renders in small blocks, see
+# record_start), and the tests wait for what they expect to hear in that recording.
+# shellcheck source=scripts/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/session.sh"
+
+HEARD=""
+
+# listen: records what reaches the current server's null sink into HEARD from now on.
+listen() {
+    HEARD="$E2E_DIR/heard.$(now_ms).raw"
+    record_start "$HEARD"
+}
+
+# heard_at: where the recording has got to, for the checks below.
+heard_at() {
+    local size
+    size=$(stat -c %s "$HEARD" 2>/dev/null || echo 0)
+    echo $((size - size % 2))
+}
+
+# band_peak from lo hi: the largest amplitude (0..1) between lo and hi Hz since the offset.
+band_peak() {
+    local from=$1 lo=$2 hi=$3
+    if [ "$(heard_at)" -le "$from" ]; then
+        echo 0
+        return
+    fi
+    tail -c +$((from + 1)) "$HEARD" |
+        sox -t raw -r 22050 -e signed -b 16 -c 1 - -n sinc "$lo-$hi" stat 2>&1 |
+        awk '/^Maximum amplitude/ {print $NF}'
+}
+
+# band_ms from lo hi level: for how many milliseconds (in 5 ms steps) the band between lo and hi
+# Hz was louder than the level since the offset.
+band_ms() {
+    local from=$1 lo=$2 hi=$3 level=$4
+    tail -c +$((from + 1)) "$HEARD" |
+        sox -t raw -r 22050 -e signed -b 16 -c 1 - -t dat - sinc "$lo-$hi" 2>/dev/null |
+        awk -v level="$level" '
+            /^;/ { next }
+            { n++; v = $2 < 0 ? -$2 : $2; w = int(n / 110); if (v > level && !(w in loud)) { loud[w] = 1; count++ } }
+            END { print 5 * count }'
+}
+
+# wait_heard from lo hi level timeout_ms: true once the band between lo and hi Hz has been louder
+# than the level since the offset.
+wait_heard() {
+    local from=$1 lo=$2 hi=$3 level=$4 deadline=$(($(now_ms) + $5))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        above "$(band_peak "$from" "$lo" "$hi")" "$level" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_recorded from ms timeout_ms: true once the recording holds ms of sound after the offset.
+wait_recorded() {
+    local from=$1 bytes=$(($2 * 441 / 10)) deadline=$(($(now_ms) + $3))
+    while [ $(($(heard_at) - from)) -lt "$bytes" ]; do
+        [ "$(now_ms)" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
+# wait_quiet timeout_ms: true once nothing louder than a whisper has been heard for 300 ms (or
+# the recording has stopped growing: an idle sink gives no samples).
+wait_quiet() {
+    local deadline=$(($(now_ms) + $1)) at
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        at=$(heard_at)
+        sleep 0.3
+        if [ "$(heard_at)" = "$at" ] || ! above "$(band_peak "$at" 20 10000)" 0.01; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# own_server: a sound server for this test alone, which it may stop, kill and start again; the
+# game started after this uses it. OWN_SOCKET and OWN_SERVER_PID say where and which it is.
+own_server() {
+    OWN_SOCKET="${OWN_SOCKET:-$E2E_DIR/pulse.socket}"
+    pulse_server_start "$OWN_SOCKET" "$E2E_DIR/pulse.$(now_ms).log" || fail "no sound server"
+    OWN_SERVER_PID=$PULSE_SERVER_PID
+    E2E_PIDS+=("$OWN_SERVER_PID")
+    export PULSE_SERVER="unix:$OWN_SOCKET"
+}
+
+# Levels and bands of the game's own cues, as shell/cuegen makes them.
+FALL_BAND=(450 560)      # cue 01, 520 to 480 Hz at 0.10
+FAST_BAND=(2200 2600)    # cue 02, 2400 Hz at 0.14
+WELCOME_BAND=(740 830)   # cue 08 ends on 784 Hz
+GOODBYE_BAND=(740 830)   # cue 10 starts on 784 Hz
