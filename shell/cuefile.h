@@ -12,7 +12,6 @@ namespace shell {
 
 inline constexpr int kFirstCue = 1;
 inline constexpr int kLastCue = 11;
-inline constexpr int kGoodbyeCue = 10;  // played to its end before the program ends
 // A cue is a short sound; anything larger is not one of ours and would stall start-up.
 inline constexpr qint64 kMaxCueFileBytes = 8 * 1024 * 1024;
 // Sound beyond this is never heard (a new cue or the end of the program cuts it off long before),

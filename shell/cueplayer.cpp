@@ -42,20 +42,21 @@ CuePlayer::CuePlayer(const QString& directory, const OutputFactory& makeOutput) 
 
 CuePlayer::~CuePlayer() = default;
 
-bool CuePlayer::HasCue(int cue) const {
-    return cue >= kFirstCue && cue <= kLastCue && !cues_[cue].empty();
+bool CuePlayer::HasCue(engine::Cue cue) const {
+    const int number = static_cast<int>(cue);
+    return number >= kFirstCue && number <= kLastCue && !cues_[number].empty();
 }
 
 void CuePlayer::Play(engine::Cue cue) {
     const int number = static_cast<int>(cue);
-    if (output_ && HasCue(number)) {
+    if (output_ && HasCue(cue)) {
         output_->Start(cues_[number]);
     }
 }
 
 void CuePlayer::PlayToEnd(engine::Cue cue) {
     const int number = static_cast<int>(cue);
-    if (!output_ || !HasCue(number)) {
+    if (!output_ || !HasCue(cue)) {
         return;
     }
     const auto started = CueOutput::Clock::now();

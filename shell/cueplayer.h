@@ -38,7 +38,7 @@ class CuePlayer final : public engine::Sound {
     void PlayToEnd(engine::Cue cue) override;
 
     // Whether the cue's file was accepted and its sound is kept.
-    bool HasCue(int cue) const;
+    bool HasCue(engine::Cue cue) const;
     // The rate every cue is played at; 0 without any cue.
     int SampleRate() const { return sampleRate_; }
 

@@ -33,9 +33,9 @@ struct Cue {
     std::vector<Tone> tones;
 };
 
-// The frequent cues (01, 02 on every fall step, 06 on every move) are short and quiet; 02 is high
-// and 01 low so that a fast fall is easy to tell from a normal one. The goodbye cue stays under a
-// second because the program waits for it before it ends.
+// The frequent cues (the fall steps, normal and fast, and the move) are short and quiet; the fast
+// step is high and the normal one low so that a fast fall is easy to tell from a normal one. The
+// goodbye cue stays under a second because the program waits for it before it ends.
 const std::array<Cue, 11>& Cues() {
     static const std::array<Cue, 11> cues{{
         {1, 40, {{0, 40, 520, 480, 0.10}}},               // fall step

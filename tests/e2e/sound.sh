@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game makes itself heard: the welcome cue at start, the low fall steps of cue 01 in a
-# level, and after Down the high cue 02 on every step of the fast fall, started again each time
-# (so it sounds for the whole fall, longer than the cue itself), then the goodbye cue at Exit.
+# The game makes itself heard: the welcome cue at start, the low fall steps of a level, and
+# after Down the high fast-fall cue on every step of the fast fall, started again each time (so
+# it sounds for the whole fall, longer than the cue itself), then the goodbye cue at Exit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/soundlib.sh"
 

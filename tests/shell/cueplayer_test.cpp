@@ -72,7 +72,7 @@ TEST(CuePlayer, BadFilesAreSilenceWithoutAnyOutput) {
     OutputLog log;
     shell::CuePlayer player(dir.path(), Recording(log));
     for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
-        EXPECT_FALSE(player.HasCue(cue)) << "cue " << cue;
+        EXPECT_FALSE(player.HasCue(static_cast<engine::Cue>(cue))) << "cue " << cue;
         player.Play(static_cast<engine::Cue>(cue));
     }
     player.PlayToEnd(engine::Cue::Goodbye);
@@ -91,10 +91,10 @@ TEST(CuePlayer, PlaysTheGoodFilesBesideBadOnes) {
     OutputLog log;
     shell::CuePlayer player(dir.path(), Recording(log));
     EXPECT_EQ(log.sampleRate, 22050);
-    EXPECT_TRUE(player.HasCue(4));
-    EXPECT_TRUE(player.HasCue(6));
+    EXPECT_TRUE(player.HasCue(engine::Cue::Landing));
+    EXPECT_TRUE(player.HasCue(engine::Cue::Move));
     for (int cue : {-1, 0, 3, 5, 12, 99}) {
-        EXPECT_FALSE(player.HasCue(cue)) << cue;
+        EXPECT_FALSE(player.HasCue(static_cast<engine::Cue>(cue))) << cue;
         player.Play(static_cast<engine::Cue>(cue));
     }
     EXPECT_TRUE(log.started.empty());
@@ -139,8 +139,8 @@ TEST(CuePlayer, GoodbyeWaitIsBounded) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        ASSERT_TRUE(
-            shell_test::WriteFile(shell::CueFilePath(dir.path(), shell::kGoodbyeCue), c.file));
+        ASSERT_TRUE(shell_test::WriteFile(
+            shell::CueFilePath(dir.path(), static_cast<int>(engine::Cue::Goodbye)), c.file));
         OutputLog log;
         shell::CuePlayer player(dir.path(), Recording(log));
         player.PlayToEnd(engine::Cue::Goodbye);
