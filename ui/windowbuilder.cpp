@@ -1,6 +1,7 @@
 #include "ui/windowbuilder.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
@@ -34,6 +35,16 @@ QColor Resolve(Colour colour, const QPalette& palette) {
             break;
     }
     return QColor();
+}
+
+// The first of the families that is installed, else the last one, which fontconfig then matches
+// as well as it can.
+QString FirstInstalled(const QStringList& families) {
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    }
+    return families.back();
 }
 
 // A text that would overflow its box at the given size, which the replacement faces can do, is
@@ -129,14 +140,16 @@ void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
 }  // namespace
 
 QFont MakeFont(const FontStyle& entry) {
+    // Liberation Serif has the metrics of Times New Roman; the old bitmap sans face is rarely
+    // installed, so its list ends in one that is. Each list is looked up once: a font given the
+    // whole list would ask fontconfig for the missing families every time it is resolved.
+    static const QString serif =
+        FirstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    static const QString sans =
+        FirstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Liberation Sans")});
     QFont font;
-    // Fontconfig gives Liberation Serif, of the same metrics, for Times New Roman; the old
-    // bitmap sans face is rarely installed, so the list ends in one that is.
-    font.setFamilies(
-        entry.face == Face::Serif
-            ? QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}
-            : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Liberation Sans")});
+    font.setFamilies({entry.face == Face::Serif ? serif : sans});
     font.setPixelSize(PointsToPixels(entry.points));
     font.setBold(entry.bold);
     return font;
