@@ -1,5 +1,6 @@
 #include "ui/windowbuilder.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -65,6 +66,24 @@ void FitText(QLabel* label) {
     }
     label->setFont(font);
 }
+
+// Fits a label's text when the label is first shown, and then leaves it alone. A label out of
+// sight at start (on a panel, or a notice shown later) thus loads its font only if it is ever
+// shown; the fit happens before its first paint, so it looks the same.
+class FitOnFirstShow final : public QObject {
+  public:
+    explicit FitOnFirstShow(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->removeEventFilter(this);
+            FitText(label);
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 Qt::Alignment AlignmentOf(Align align) {
     switch (align) {
@@ -204,8 +223,12 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
         widget->setGeometry(place);
         widget->setVisible(entry.shown);
         widget->installEventFilter(keyFilter);
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            FitText(label);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->isVisibleTo(window))
+                FitText(label);
+            else
+                new FitOnFirstShow(label);
+        }
         widgets.insert(TextOf(entry.name), widget);
         Keep(controls, entry, widget);
     }
