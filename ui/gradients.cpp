@@ -31,19 +31,26 @@ void PaintGradients(const Controls& controls) {
         background->Outline({105 + 2 * i, 705 + 2 * i, 2370 - 2 * i, 4230 - 2 * i},
                             colour(0, 0, shade));
     }
-    // The panels: horizontal stripes from the bottom upwards, lighter towards the top.
-    shade = 0;
-    for (int i = 400; i >= 0; --i, ++shade)
-        about->Fill({0, 10 * i, 2600, 10 * i + 5}, colour(shade / 2, 0, shade));
+    // The panels, out of sight at start, are painted when first needed. Horizontal stripes from
+    // the bottom upwards, lighter towards the top.
+    about->PaintOnFirstUse([about, colour] {
+        int shade = 0;
+        for (int i = 400; i >= 0; --i, ++shade)
+            about->Fill({0, 10 * i, 2600, 10 * i + 5}, colour(shade / 2, 0, shade));
+    });
     // Each of these boxes reaches from 2i down to 7i + 5; the later, lighter ones overlap them.
-    shade = 0;
-    for (int i = 250; i >= 0; --i, ++shade)
-        restart->Fill({0, 2 * i, 2535, 7 * i + 5}, colour(0, 0, shade));
-    shade = 50;
-    for (int i = 270; i >= 0; --i, ++shade) {
-        help->Fill({0, 15 * i, 3015, 15 * i + 10},
-                   colour(static_cast<int>(shade / 1.5), shade / 3, shade / 2));
-    }
+    restart->PaintOnFirstUse([restart, colour] {
+        int shade = 0;
+        for (int i = 250; i >= 0; --i, ++shade)
+            restart->Fill({0, 2 * i, 2535, 7 * i + 5}, colour(0, 0, shade));
+    });
+    help->PaintOnFirstUse([help, colour] {
+        int shade = 50;
+        for (int i = 270; i >= 0; --i, ++shade) {
+            help->Fill({0, 15 * i, 3015, 15 * i + 10},
+                       colour(static_cast<int>(shade / 1.5), shade / 3, shade / 2));
+        }
+    });
 }
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-// The colour gradients of the window and its panels, painted once before the window is shown.
+// The colour gradients of the window and its panels, set up once before the window is shown.
 #pragma once
 
 #include "ui/windowbuilder.h"
@@ -6,8 +6,8 @@
 namespace ui {
 
 // Six series of rectangles: the window's background, the title banner, the frame around the
-// playfield, and the About, restart-question and Help panels. The finished-game panel is painted
-// by the rules each time the game is finished.
+// playfield, and the About, restart-question and Help panels, which are painted when they are
+// first needed. The finished-game panel is painted by the rules each time the game is finished.
 void PaintGradients(const Controls& controls);
 
 }  // namespace ui

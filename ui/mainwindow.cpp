@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QThread>
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "ui/controltable.h"
 #include "ui/gradients.h"
+#include "ui/icon/brikka.xpm"
 #include "ui/picturebox.h"
 #include "ui/twips.h"
 
@@ -69,7 +71,8 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
       game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
     setObjectName(TextOf(kWindowName));
     setWindowTitle(TextOf(kWindowCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/brikka.xpm")));
+    // The picture is part of the program: reading it loads no image-format plugin.
+    setWindowIcon(QIcon(QPixmap(brikka)));
     setFont(MakeFont(kDefaultFont));
     setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
     move(TwipsToPixels(kWindowLeft), TwipsToPixels(kWindowTop));

@@ -17,14 +17,37 @@ PictureBox::PictureBox(Frame frame, int borderPixels, QColor background, QSize i
       border_(frame == Frame::None ? 0 : borderPixels),
       background_(background),
       ratio_(ratio),
-      image_(QSize(static_cast<int>(std::lround(inner.width() * ratio)),
-                   static_cast<int>(std::lround(inner.height() * ratio))),
-             QImage::Format_RGB32) {
-    image_.setDevicePixelRatio(ratio_);
-    image_.fill(background_);
+      deviceSize_(static_cast<int>(std::lround(inner.width() * ratio)),
+                  static_cast<int>(std::lround(inner.height() * ratio))) {
     // The whole area is painted from the backing image: nothing of the parent shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureBox::MakeImage() {
+    if (!image_.isNull())
+        return;
+    image_ = QImage(deviceSize_, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio_);
+    image_.fill(background_);
+    if (firstPaint_) {
+        const std::function<void()> paint = std::move(firstPaint_);
+        firstPaint_ = nullptr;
+        paint();
+    }
+}
+
+const QImage& PictureBox::image() {
+    MakeImage();
+    return image_;
+}
+
+void PictureBox::PaintOnFirstUse(std::function<void()> paint) {
+    if (image_.isNull()) {
+        firstPaint_ = std::move(paint);
+    } else {
+        paint();
+    }
 }
 
 void PictureBox::Fill(engine::TwipRect rect, QColor colour) {
@@ -42,7 +65,12 @@ void PictureBox::Outline(engine::TwipRect rect, QColor colour) {
 }
 
 void PictureBox::Clear() {
-    image_.fill(background_);
+    if (image_.isNull()) {
+        // The image will be made in the background colour: nothing painted before counts.
+        firstPaint_ = nullptr;
+    } else {
+        image_.fill(background_);
+    }
     update();
 }
 
@@ -52,6 +80,7 @@ void PictureBox::AddDecoration(const Decoration& decoration) {
 }
 
 void PictureBox::FillDevice(QRect deviceRect, QRgb colour) {
+    MakeImage();
     const QRect r = deviceRect.intersected(image_.rect());
     if (r.isEmpty())
         return;
@@ -75,7 +104,14 @@ void PictureBox::UpdateDirty() {
     update(logical.toAlignedRect().translated(border_, border_));
 }
 
+void PictureBox::showEvent(QShowEvent* event) {
+    // Before the first paint, so that the starting picture's drawing joins it.
+    MakeImage();
+    QWidget::showEvent(event);
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
+    MakeImage();
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawImage(QPointF(border_, border_), image_);

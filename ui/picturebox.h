@@ -1,10 +1,13 @@
 // A picture box: a bordered child window whose drawing persists in a backing image at the screen's
-// pixel ratio, with the shapes and lines of the controls table drawn over that image.
+// pixel ratio, with the shapes and lines of the controls table drawn over that image. The image is
+// made when it is first needed (the box shown, drawn on or looked at), so a box that stays out of
+// sight costs no memory.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "engine/types.h"
@@ -34,16 +37,24 @@ class PictureBox final : public QWidget {
     // Fills the whole drawing area with the background colour.
     void Clear();
 
+    // The picture the box starts with: painted now if the box's image is already in use, else
+    // when it is first needed, before any later drawing. A later call replaces one still waiting.
+    void PaintOnFirstUse(std::function<void()> paint);
+
     // Decorations are drawn in the order added: add them back to front.
     void AddDecoration(const Decoration& decoration);
 
-    const QImage& image() const { return image_; }
+    const QImage& image();
     int borderWidth() const { return border_; }
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Makes the image, in the background colour with the starting picture on it, if there is
+    // none yet.
+    void MakeImage();
     void FillDevice(QRect deviceRect, QRgb colour);
     void UpdateDirty();
 
@@ -51,7 +62,9 @@ class PictureBox final : public QWidget {
     int border_;
     QColor background_;
     double ratio_;
-    QImage image_;
+    QSize deviceSize_;
+    QImage image_;  // null until first needed
+    std::function<void()> firstPaint_;
     std::vector<Decoration> decorations_;
     QRect dirty_;  // device pixels painted since the last update request
 };

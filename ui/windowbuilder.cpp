@@ -1,6 +1,8 @@
 #include "ui/windowbuilder.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
@@ -36,6 +38,16 @@ QColor Resolve(Colour colour, const QPalette& palette) {
     return QColor();
 }
 
+// The first of the families that is installed, else the last one, which fontconfig then matches
+// as well as it can.
+QString FirstInstalled(const QStringList& families) {
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    }
+    return families.back();
+}
+
 // A text that would overflow its box at the given size, which the replacement faces can do, is
 // set a little smaller until every line of it fits. A one-line title may lose the bottom of its
 // descent, as it did with the faces the layout was made for.
@@ -54,6 +66,24 @@ void FitText(QLabel* label) {
     }
     label->setFont(font);
 }
+
+// Fits a label's text when the label is first shown, and then leaves it alone. A label out of
+// sight at start (on a panel, or a notice shown later) thus loads its font only if it is ever
+// shown; the fit happens before its first paint, so it looks the same.
+class FitOnFirstShow final : public QObject {
+  public:
+    explicit FitOnFirstShow(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->removeEventFilter(this);
+            FitText(label);
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 Qt::Alignment AlignmentOf(Align align) {
     switch (align) {
@@ -129,14 +159,16 @@ void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
 }  // namespace
 
 QFont MakeFont(const FontStyle& entry) {
+    // Liberation Serif has the metrics of Times New Roman; the old bitmap sans face is rarely
+    // installed, so its list ends in one that is. Each list is looked up once: a font given the
+    // whole list would ask fontconfig for the missing families every time it is resolved.
+    static const QString serif =
+        FirstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    static const QString sans =
+        FirstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Liberation Sans")});
     QFont font;
-    // Fontconfig gives Liberation Serif, of the same metrics, for Times New Roman; the old
-    // bitmap sans face is rarely installed, so the list ends in one that is.
-    font.setFamilies(
-        entry.face == Face::Serif
-            ? QStringList{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}
-            : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Liberation Sans")});
+    font.setFamilies({entry.face == Face::Serif ? serif : sans});
     font.setPixelSize(PointsToPixels(entry.points));
     font.setBold(entry.bold);
     return font;
@@ -191,8 +223,12 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
         widget->setGeometry(place);
         widget->setVisible(entry.shown);
         widget->installEventFilter(keyFilter);
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            FitText(label);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->isVisibleTo(window))
+                FitText(label);
+            else
+                new FitOnFirstShow(label);
+        }
         widgets.insert(TextOf(entry.name), widget);
         Keep(controls, entry, widget);
     }

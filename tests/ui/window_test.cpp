@@ -188,6 +188,39 @@ TEST_F(WindowTest, LabelsAreTransparentAndNeverTakeTheFocus) {
     EXPECT_TRUE(title->font().bold());
 }
 
+// A label out of sight at start gets its text fitted when it is shown, before it is painted:
+// each text shown lies within its label's box (a one-line text may lose its descent).
+TEST_F(WindowTest, EveryLabelShownFitsItsBox) {
+    auto expectShownLabelsFit = [this](const char* step) {
+        SCOPED_TRACE(step);
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            const QFontMetrics metrics(label->font());
+            const QRect box = label->contentsRect();
+            const QRect needed = metrics.boundingRect(
+                box, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
+            const bool oneLine = needed.height() < 2 * metrics.lineSpacing();
+            EXPECT_LE(needed.width(), box.width());
+            EXPECT_LE(needed.height() - (oneLine ? metrics.descent() : 0), box.height());
+        }
+    };
+    expectShownLabelsFit("start");
+    Click("aboutButton");
+    expectShownLabelsFit("about");
+    Click("aboutOkButton");
+    Click("helpButton");
+    expectShownLabelsFit("help");
+    Click("helpOkButton");
+    StartLevel1();
+    Click("pauseButton");
+    expectShownLabelsFit("paused");
+    Click("pauseButton");
+    Click("startLevelButton");
+    expectShownLabelsFit("restart question");
+}
+
 // Panels and buttons lie in front of the labels of their container.
 TEST_F(WindowTest, PanelsCoverTheLabelsAndButtonsBehindThem) {
     Click("aboutButton");
@@ -289,6 +322,25 @@ TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
         EXPECT_EQ(image.pixelColor(image.width() - strip, row), QColor(192, 0, 192)) << y;
         EXPECT_NE(image.pixelColor(image.width() - strip - 1, row), QColor(192, 0, 192)) << y;
     }
+}
+
+// A box's starting picture waits until the box is first needed; drawing that comes earlier lands
+// on top of it, and a clear before then leaves only the background.
+TEST(PictureBoxTest, StartingPictureComesFirstUnlessCleared) {
+    const QColor background(0, 0, 255), start(255, 0, 0), drawn(0, 255, 0);
+    PictureBox box(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    box.PaintOnFirstUse([&box, start] { box.Fill({0, 0, 300, 150}, start); });
+    box.Fill({0, 0, 15, 15}, drawn);
+    EXPECT_EQ(box.image().pixelColor(0, 0), drawn);
+    EXPECT_EQ(box.image().pixelColor(19, 9), start);
+
+    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
+    cleared.Clear();
+    EXPECT_EQ(cleared.image().pixelColor(19, 9), background);
+    // Once the image exists, a starting picture is painted at once.
+    cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
+    EXPECT_EQ(cleared.image().pixelColor(19, 9), start);
 }
 
 // ---------------------------------------------------------------- the playfield
