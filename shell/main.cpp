@@ -98,10 +98,11 @@ float SecondsSinceMidnight() {
     return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
-void BringToFront(QWidget& window) {
-    // A window that another program took off the screen without minimizing it is shown afresh.
+void BringToFront(QWidget& window, const shell::WindowWatch& watch) {
+    // A window that another program took off the screen without minimizing it is shown afresh;
+    // one still on its way to the screen (the copies were started together) is left to arrive.
     const QWindow* handle = window.windowHandle();
-    if (!window.isMinimized() && handle != nullptr && !handle->isExposed())
+    if (watch.WasOnScreen() && !window.isMinimized() && handle != nullptr && !handle->isExposed())
         window.hide();
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.showNormal();
@@ -171,8 +172,6 @@ int main(int argc, char** argv) {
     ui::MainWindow window(sound, random);
     // Nothing may be added to the window's caption, whatever name this copy gave itself above.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
-    QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
-                     [&window] { BringToFront(window); });
 
     window.PaintGradients();
     window.game().WindowOpened();
@@ -180,6 +179,8 @@ int main(int argc, char** argv) {
 
     const bool x11 = platform == QStringLiteral("xcb");
     shell::WindowWatch watch(window, x11 ? static_cast<quintptr>(window.winId()) : 0);
+    QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
+                     [&window, &watch] { BringToFront(window, watch); });
     // Once closing has begun this copy no longer counts: a start during the goodbye cue runs.
     QObject::connect(&watch, &shell::WindowWatch::closing, &instance,
                      &shell::SingleInstance::Release);

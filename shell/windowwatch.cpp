@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -10,6 +12,8 @@ namespace shell {
 WindowWatch::WindowWatch(QObject& window, quintptr nativeId)
     : window_(window), nativeId_(nativeId) {
     window_.installEventFilter(this);
+    if (auto* widget = qobject_cast<QWidget*>(&window_); widget && widget->windowHandle())
+        widget->windowHandle()->installEventFilter(this);
     // On X11 any program may destroy any window; the game then hears of it only from the server.
     if (nativeId_ != 0)
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -21,6 +25,10 @@ WindowWatch::~WindowWatch() {
 }
 
 bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose) {
+        if (const auto* handle = qobject_cast<QWindow*>(watched); handle && handle->isExposed())
+            onScreen_ = true;
+    }
     if (watched == &window_ && event->type() == QEvent::Close && !closing_) {
         closing_ = true;
         emit closing();

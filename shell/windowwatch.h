@@ -17,6 +17,9 @@ class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Whether the window has been on the screen at least once.
+    bool WasOnScreen() const { return onScreen_; }
+
   signals:
     // The window is asked to close (Exit, the title bar, the game's own close): sent before the
     // goodbye cue, once.
@@ -32,6 +35,7 @@ class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
     quintptr nativeId_ = 0;
     bool closing_ = false;
     bool gone_ = false;
+    bool onScreen_ = false;
 };
 
 }  // namespace shell
