@@ -170,10 +170,10 @@ void PulseOutput::Connect() {
 }
 
 void PulseOutput::OpenStream() {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sampleRate_), 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sampleRate_), 1};
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-    stream_ = pa_stream_new_with_proplist(context_, "Cues", &spec, nullptr, properties);
+    stream_ = pa_stream_new_with_proplist(context_, "Cues", &format, nullptr, properties);
     pa_proplist_free(properties);
     if (stream_ == nullptr) {
         ScheduleDrop();
@@ -184,12 +184,12 @@ void PulseOutput::OpenStream() {
     pa_stream_set_underflow_callback(stream_, &PulseOutput::OnUnderflow, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUs, &format));
     // Play as soon as there is any sound, also a cue shorter than the buffer; after an underrun
     // the stream waits for sound again instead of running on into silence.
-    attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
     // Asked for in steps of this size; left to itself the server asks for every few samples.
-    attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
+    attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &format));
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     written_ = 0;
     clipEnd_ = -1;
