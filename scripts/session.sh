@@ -28,8 +28,11 @@ session_start() {
     BRIKKA_SESSION_PIDS+=("$PULSE_SERVER_PID")
     export PULSE_SERVER="unix:$BRIKKA_SESSION_DIR/pulse.socket"
     export PULSE_SINK=brikka_null
-    # Openbox takes a moment before it manages windows.
-    sleep 0.5
+    # Openbox manages windows once it has announced itself on the root window.
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
 }
 
 # pulse_server_start socket log: a PulseAudio server of its own on the socket, whose only output
