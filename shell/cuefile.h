@@ -8,10 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ports.h"
+
 namespace shell {
 
+// The cue files are numbered as the engine's cues: Brikka01.dat .. Brikka11.dat.
 inline constexpr int kFirstCue = 1;
-inline constexpr int kLastCue = 11;
+inline constexpr int kLastCue = engine::kCueCount;
 // A cue is a short sound; anything larger is not one of ours and would stall start-up.
 inline constexpr qint64 kMaxCueFileBytes = 8 * 1024 * 1024;
 // Sound beyond this is never heard (a new cue or the end of the program cuts it off long before),

@@ -1,4 +1,5 @@
 #include "shell/singleinstance.h"
+#include "shell/descriptor.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -68,21 +69,6 @@ qint64 AgeMs(const struct stat& info) {
         static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
     return modified.msecsTo(QDateTime::currentDateTimeUtc());
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
