@@ -32,7 +32,7 @@ for kind in missing empty garbage truncated directory fifo unreadable huge; do
     shown=$(($(now_ms) - started))
     click_start
     wait_brick 10000 || fail "$kind: no brick"
-    # A few fall steps, each of which would play cue 01.
+    # A few fall steps, each of which would play the fall-step cue.
     for _ in 1 2 3; do
         wait_board_change 5000 || fail "$kind: play stands still"
     done

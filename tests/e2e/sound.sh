@@ -27,17 +27,17 @@ for attempt in 1 2 3 4 5; do
     key Down
     level=$(awk -v f="$fall_high" 'BEGIN { print 2 * f + 0.02 }')
     if wait_heard "$fast_at" "${FAST_BAND[@]}" "$level" 5000; then
-        # The whole fall in the recording before measuring how long cue 02 sounded.
+        # The whole fall in the recording before measuring how long the fast-fall cue sounded.
         wait_recorded "$fast_at" 1500 10000
         fast_ms=$(band_ms "$fast_at" "${FAST_BAND[@]}" 0.02)
         [ "$fast_ms" -ge 60 ] && break
     fi
 done
 [ "$fast_ms" -ge 60 ] ||
-    fail "cue 02 sounded for $fast_ms ms in the fast fall: not started again on each step"
+    fail "the fast-fall cue sounded for $fast_ms ms in the fast fall: not started again on each step"
 
 exit_at=$(heard_at)
 click_exit
 wait_exit "$GAME_PID" 5000 || fail "the program did not end after Exit"
 wait_heard "$exit_at" "${GOODBYE_BAND[@]}" 0.05 5000 || fail "no goodbye cue"
-echo "ok: welcome, fall steps, cue 02 for $fast_ms ms of a fast fall (attempt $attempt), goodbye"
+echo "ok: welcome, fall steps, the fast-fall cue for $fast_ms ms of a fast fall (attempt $attempt), goodbye"

@@ -6,11 +6,7 @@ source "$(dirname "$0")/soundlib.sh"
 
 own_server
 listen
-start_game
-wait_window 10000 || fail "no window"
-click_start
-wait_brick 10000 || fail "no brick"
-wait_heard 0 "${FALL_BAND[@]}" 0.03 10000 || fail "level 1 is silent before the server dies"
+start_level_heard
 
 kill -9 "$OWN_SERVER_PID"
 wait "$OWN_SERVER_PID" 2>/dev/null

@@ -7,11 +7,7 @@ source "$(dirname "$0")/soundlib.sh"
 
 own_server
 listen
-start_game
-wait_window 10000 || fail "no window"
-click_start
-wait_brick 10000 || fail "no brick"
-wait_heard 0 "${FALL_BAND[@]}" 0.03 10000 || fail "level 1 is silent before the stop"
+start_level_heard
 
 kill -STOP "$OWN_SERVER_PID"
 for _ in 1 2 3; do

@@ -77,6 +77,15 @@ wait_quiet() {
     return 1
 }
 
+# start_level_heard: a copy of the game started, level 1 begun, and its fall steps heard.
+start_level_heard() {
+    start_game
+    wait_window 10000 || fail "no window"
+    click_start
+    wait_brick 10000 || fail "no brick"
+    wait_heard 0 "${FALL_BAND[@]}" 0.03 10000 || fail "level 1 is silent from the start"
+}
+
 # own_server: a sound server for this test alone, which it may stop, kill and start again; the
 # game started after this uses it. OWN_SOCKET and OWN_SERVER_PID say where and which it is.
 own_server() {
@@ -88,7 +97,7 @@ own_server() {
 }
 
 # Levels and bands of the game's own cues, as shell/cuegen makes them.
-FALL_BAND=(450 560)      # cue 01, 520 to 480 Hz at 0.10
-FAST_BAND=(2200 2600)    # cue 02, 2400 Hz at 0.14
-WELCOME_BAND=(740 830)   # cue 08 ends on 784 Hz
-GOODBYE_BAND=(740 830)   # cue 10 starts on 784 Hz
+FALL_BAND=(450 560)      # the fall step (Brikka01.dat), 520 to 480 Hz at 0.10
+FAST_BAND=(2200 2600)    # the fast-fall step (Brikka02.dat), 2400 Hz at 0.14
+WELCOME_BAND=(740 830)   # the welcome cue ends on 784 Hz
+GOODBYE_BAND=(740 830)   # the goodbye cue starts on 784 Hz
