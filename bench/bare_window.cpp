@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the game's start-up: an empty Qt Widgets window of the game's client size
 // and nothing else, started the way the game is started.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What playing cues costs: plays the game's cues through the real player at a fixed interval for a
 // while and prints the CPU time this process spent. The sound server's share is measured beside
 // it by bench/sound_costs.sh.

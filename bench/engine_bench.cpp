@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules alone, through ports that do nothing: a fall tick, a landing that clears four rows
 // with its full repaint, and a long run of random events.
 #include <benchmark/benchmark.h>

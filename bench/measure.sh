@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the real program under Xvfb: time from start to the window mapped (median of 10), the
 # resident memory after start, and the CPU time the game spends in 10 s of each of: idle before a
 # level, level 1 falling by itself, the fast drop held for every brick, and after a game over.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the sound cues cost, for bench/measure.sh (sourced there, after its own helpers): the
 # game with its cue files and a copy without any, measured in the same run, in the game's process
 # and in the sound server; then start-up and Exit with a sound server that hangs or is stopped.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Start-up beside a bare Qt window: the reference program and the watcher that times both
 # (bench/measure.sh runs them).
 add_executable(bare_window ${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program and watches the X server for its window: prints the milliseconds from the
 // exec to the moment the window with the given title is mapped, the CPU milliseconds the
 // program used until then, and its resident memory then and a while later. Ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting cost of the window, at 96 dpi and at twice that:
 //   ui_bench [benchmark options]
 // The pixel ratio is fixed when the application starts, so the program runs the benchmarks at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The period that the fall timer of the real window delivers in the real event loop, for the fast
 // fall (7 ms) and the slowest level (170 ms):
 //   ui_timer_period [ticks at 7 ms, default 1000] [ticks at 170 ms, default 60]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The landed cells of the playfield, and the one answer to "does this brick fit here".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twenty kinds of brick: their spawn shapes, how many take part at each level, every
 // orientation a quarter turn clockwise from the one before, and the falling brick itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's check of its own state, which the tests assert after every event.
 #include <string>
 

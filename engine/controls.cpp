@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player's hands do: the keys that steer the brick, the buttons, the panels and pause.
 #include "engine/game.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's tables, the window's lifecycle, and how the rules show themselves: captions written
 // from numbers, cells painted at places derived from rows and columns.
 #include "engine/game.h"

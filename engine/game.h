@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game: one call per event the window delivers, and what the window shows, read-only.
 // Start reading here; the playfield is in board.h, the bricks in bricks.h, the outside world in
 // ports.h.

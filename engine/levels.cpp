@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fall timer's tick and the life of a level: its start, each brick's fall and landing, the
 // rows it clears, and its end by completion or by a brick that finds no room.
 #include "engine/game.h"

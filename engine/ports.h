@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only ways the rules reach the outside world. The window, the speakers, the clock and the
 // random source implement these; tests put recording fakes in their place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's one random generator, seeded once from the time of day.
 #pragma once
 

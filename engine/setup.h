@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts a game into a chosen situation, for tests and benchmarks: a level in play with a known
 // brick, a board drawn as rows of digits, a brick at a place. The rules never use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's small shared vocabulary: the playfield's size, its cells, twips, the palette.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Brikka and makes its Debian package,
 # build/brikka_<version>_<arch>.deb, then checks it: lintian must find no error, the AppStream
 # metadata must validate.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A desktop session for the tests of the real program: Xvfb, openbox and a PulseAudio server
 # whose only output is a null sink that can be recorded. Source this file, then call
 # session_start; session_stop ends everything it started.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs every Debian package that building, playing and testing Brikka needs.
 # Safe to run again: it installs only what is missing. Works as root or through sudo.
 set -euo pipefail

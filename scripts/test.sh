@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Brikka twice (normally, and the engine with AddressSanitizer
 # and UndefinedBehaviorSanitizer), makes and checks the Debian package, and runs every test. The
 # tests of the real program get a virtual display with a window manager and a silent sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/cuefile.h"
 #include "shell/descriptor.h"
 

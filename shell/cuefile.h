@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a sound cue lives, whether its file can be played, and its sound decoded into memory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the cue player's sound goes: one voice, fed with mono 16-bit samples.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's speaker: plays the cue files that lie beside the executable, one at a time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file descriptor that is closed on every way out of the scope that opened it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brikka: start-up, one copy at a time, and the end of the program.
 #include <QApplication>
 #include <QList>

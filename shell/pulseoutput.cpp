@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/pulseoutput.h"
 
 #include <pulse/context.h>

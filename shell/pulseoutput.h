@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cues' one voice on the sound server (PulseAudio, or PipeWire through its PulseAudio
 // service): one playback stream, opened once and fed from the client library's own thread.
 //

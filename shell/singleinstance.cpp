@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/singleinstance.h"
 #include "shell/descriptor.h"
 

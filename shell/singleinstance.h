@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One copy of the game per user. The first copy to take the lock file goes on and listens on a
 // local socket; a later copy asks it, through that socket, to bring its window back, and ends.
 // Lock and socket lie only in a directory that belongs to the user alone.

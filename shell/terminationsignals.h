@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end a program from outside, SIGTERM and SIGINT, become an ordinary event of the
 // window's thread, so that the game can end as cleanly as through Exit. SIGPIPE is ignored: a
 // closed stderr or a client that went away must never end the game.

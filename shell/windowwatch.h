@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches the game's window from outside: when its closing begins, and when it is gone without
 // closing because another program destroyed it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every control of the window and of its panels, front to back within each container, with its
 // place and size in twips. The window is built from this table alone.
 #pragma once

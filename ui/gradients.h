@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour gradients of the window and its panels, set up once before the window is shown.
 #pragma once
 

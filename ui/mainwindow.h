@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's one window: its controls, built from the controls table, show the game's view; its
 // keys, clicks and timer ticks go to the game.
 #pragma once

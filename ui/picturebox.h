@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture box: a bordered child window whose drawing persists in a backing image at the screen's
 // pixel ratio, with the shapes and lines of the controls table drawn over that image. The image is
 // made when it is first needed (the box shown, drawn on or looked at), so a box that stays out of

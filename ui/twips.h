@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Twips, the unit of every place and size of the window, become pixels here and nowhere else.
 #pragma once
 

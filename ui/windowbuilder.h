@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the window's widgets from the controls table and hands back the ones the window uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the game's eleven sound cues, Brikka01.dat .. Brikka11.dat, as 16-bit mono PCM WAV files
 // into the directory given on the command line. Every sound is synthesised here from a table of
 // tones; the build runs this program and places the files beside the game.

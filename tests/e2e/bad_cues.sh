@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # With every cue file bad in one way, the game starts as usual, plays silently and closes at
 # once. The program runs from a copy of the executable with the bad files beside it.
 source "$(dirname "$0")/lib.sh"

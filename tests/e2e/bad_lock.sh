@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whatever lies in the lock's place, the game starts when no copy of it runs, and the copy that
 # started still keeps a second one out. A copy that runs keeps its place even when its lock file
 # is overwritten with garbage.

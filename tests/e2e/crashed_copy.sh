@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A copy killed with SIGKILL leaves its lock and socket behind; the next start still works, and
 # a copy after that finds the new one.
 source "$(dirname "$0")/lib.sh"

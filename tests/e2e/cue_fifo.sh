@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cue files swapped for FIFOs while the game starts, or after: nothing waits for them. Every start
 # shows its window and ends on Exit; a cue read before the swap is still heard.
 source "$(dirname "$0")/lib.sh"

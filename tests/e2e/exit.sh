@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Exit" waits for the goodbye cue, and ends at once when that cue is missing; closing from the
 # title bar (Alt+F4 in openbox) takes the same way. A goodbye file hours long holds the program
 # only a few seconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sound server that has hung: it takes every connection on its socket and never says a word.
 // usage: e2e_hungserver <socket path>; runs until it is killed.
 #include <sys/socket.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a fresh prefix lays the game out as Debian games are laid out; the
 # desktop entry's command, started from elsewhere, runs the installed game.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # check_layout root prefix: the installed tree under root (a prefix, or a package's files) is laid
 # out as Debian lays out its games, prefix being where the installation believes it lives
 # (/usr for the package). Sets ENTRY to the desktop entry, under root.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the tests of the real program. Each test sources this file; everything it starts is
 # ended again when the test ends, however it ends. Needs DISPLAY (Xvfb with a window manager) and
 # PULSE_SERVER with the null sink brikka_null, as scripts/session.sh provides.

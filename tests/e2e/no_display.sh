@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every display the game cannot use ends it with one line of its own and status 1, never with an
 # abort and Qt's text: no display at all, one that cannot be reached or makes no sense, a window
 # system that does not exist, and one without a screen, which only the tests may ask for.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package of this build: its name, the libraries it depends on, and its files laid out
 # as Debian games are. Unpacked into a fresh root (nothing is installed on this machine), the
 # desktop entry's command, taken into that root, starts the game.

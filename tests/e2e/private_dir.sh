@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Lock and socket lie only in a directory of the user's alone: XDG_RUNTIME_DIR when it is one,
 # else brikka-<uid> in the temporary directory. Where neither can be had the game still starts and
 # says so in one line. Nothing ever goes into the current directory or a shared place.

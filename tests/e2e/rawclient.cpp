@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Connects to a local socket, writes its second argument (C escapes \n and \xHH understood) and
 // keeps the connection open for the given milliseconds: a stray client for the game's socket.
 #include <sys/socket.h>

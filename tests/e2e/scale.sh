@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window is whole and usable at any sensible scale factor, fractional ones and those below 1
 # included; a factor that makes no sense counts as 1. Whole: its size, the playfield, the Exit
 # button and the gradient in its far corner are where the layout puts them. Usable: "Start Level

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A second copy, with the first one minimized: it ends within two seconds without a window of
 # its own, and the first copy's window is back.
 source "$(dirname "$0")/lib.sh"

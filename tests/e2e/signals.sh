@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A stderr that nobody reads does not kill the game (SIGPIPE) however much it writes there, and
 # SIGTERM and SIGINT end it cleanly: status 0, lock and socket gone, the next start runs.
 source "$(dirname "$0")/lib.sh"

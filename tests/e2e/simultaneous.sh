@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Four copies started at the same moment leave exactly one, with one window.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start, "Start Level 1", the first brick near the top with its left edge in column 7, Left moves
 # it one column, "Exit" ends the program.
 source "$(dirname "$0")/lib.sh"

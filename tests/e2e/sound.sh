@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game makes itself heard: the welcome cue at start, the low fall steps of a level, and
 # after Down the high fast-fall cue on every step of the fast fall, started again each time (so
 # it sounds for the whole fall, longer than the cue itself), then the goodbye cue at Exit.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A sound server that takes the connection and never answers: the window shows as quickly as
 # with a working server, play goes on, and Exit ends the program within seconds.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The sound server dies in the middle of a level and a new one starts in its place: the game
 # plays on silently meanwhile, and its cues sound again from the new server without a restart.
 source "$(dirname "$0")/lib.sh"

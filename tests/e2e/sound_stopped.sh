@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A sound server stopped (SIGSTOP) in the middle of a level: the game plays on while it stands
 # still, cues sound again once it goes on (SIGCONT), and Exit ends the program within seconds
 # while it is stopped. A game started while the server is stopped shows its window as usual.

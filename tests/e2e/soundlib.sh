@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the tests that listen to the game, sourced after lib.sh. One recorder stays on the
 # null sink's monitor for the whole test (so that the sink renders in small blocks, see
 # record_start), and the tests wait for what they expect to hear in that recording.

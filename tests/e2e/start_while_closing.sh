@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A start while the running copy plays its goodbye cue shows a new window: a closing copy no
 # longer counts as the running one. The closing copy is held still in the middle of its goodbye,
 # so the start always falls into it however fast or slow the machine is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Clients that write garbage, say nothing or come in a flood change nothing: the game keeps
 # playing and its minimized window stays minimized. The exact request still restores it.
 source "$(dirname "$0")/lib.sh"

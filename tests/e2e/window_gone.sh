@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A copy whose window another program destroys ends and lets the next start run. A window that
 # another program only took off the screen comes back with the next start.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's one question: does a brick fit at a place. The playfield's walls and floor count as
 // occupied cells, so a brick fits one row down, one column left or right exactly when it may move
 // there.

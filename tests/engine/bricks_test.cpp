@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The brick catalogue, its orientations and which kinds each level draws.
 #include <gtest/gtest.h>
 

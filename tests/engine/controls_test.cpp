@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys, pause, panels, the main buttons' states and the cues of the window's lifecycle.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording stand-ins for the game's ports, and a game wired to them with its set-up helper.
 #pragma once
 

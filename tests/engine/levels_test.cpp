@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting, restarting and losing levels; speeds and quotas.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Landings that fill rows, on golden boards; the repaint, and the end of a level.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long random sequences of every event the window can deliver, from every level, with the game's
 // invariants checked after each one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the falling brick with the turn key: the fit at the top-left corner, and refused turns.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fall timer's tick: the first brick of a level, a fall, a landing, game over, and ticks that
 // change nothing.
 #include <gtest/gtest.h>

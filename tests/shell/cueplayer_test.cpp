@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/cueplayer.h"
 
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's objects need a Qt application for their events; no display is used.
 #include <QCoreApplication>
 

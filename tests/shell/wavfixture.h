@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small cue files for the tests: a valid WAV of a given length and the bad kinds a player may meet.
 #pragma once
 

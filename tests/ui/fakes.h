@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for the speakers and the dice, so the window can be driven without audio and with
 // known bricks.
 #pragma once

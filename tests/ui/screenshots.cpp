@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves pictures of the window in each of its situations, for a person to look at:
 //   ui_screenshots OUTDIR   (run it with QT_SCALE_FACTOR=2 for the high-density pictures)
 #include <QApplication>

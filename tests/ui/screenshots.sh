@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Saves pictures of the window at 96 dpi and at twice that, to look at by eye:
 #   tests/ui/screenshots.sh BUILD_DIR [OUTDIR]   (default OUTDIR: /tmp/brikka-shots)
 set -eu

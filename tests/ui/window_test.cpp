@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window driven as a player drives it: real clicks and keys, ticks delivered by hand, and the
 // picture checked pixel by pixel at places computed from twips. Every test runs at the pixel
 // ratio of its process (ctest runs the suite at 1 and at 2).
