@@ -41,6 +41,9 @@ session_start() {
 # answers, with its pid in PULSE_SERVER_PID; false if it never answered.
 pulse_server_start() {
     local socket=$1 log=$2 i
+    # No D-Bus for it: on a bus shared with another server (an autolaunched one, say) only the
+    # first may take PulseAudio's name, and the second would end at once.
+    DBUS_SESSION_BUS_ADDRESS="unix:path=${socket}.no-bus" \
     pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --use-pid-file=no \
         --disable-shm=yes -n \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
