@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds Brikka and makes its Debian package,
-# build/brikka_<version>_<arch>.deb, then checks it: lintian must find no error, the AppStream
-# metadata must validate.
+# Installs what is missing, builds Brikka and makes its Debian packages: the game,
+# build/brikka_<version>_<arch>.deb, and its debug symbols, build/brikka-dbgsym_<version>_<arch>.deb.
+# Then checks them: lintian (pedantic) must find no error, no warning and no missing hardening in
+# the game's package; the AppStream metadata and the desktop entry must validate.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -11,16 +12,29 @@ build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-# Only the package of this build is left in build/.
-rm -f "$build"/brikka_*.deb
+# Only the packages of this build are left in build/.
+rm -f "$build"/brikka_*.deb "$build"/brikka-dbgsym_*.deb "$build"/brikka-dbgsym_*.ddeb
 (cd "$build" && cpack -G DEB >"$build/cpack.log") || { cat "$build/cpack.log" >&2; exit 1; }
+for ddeb in "$build"/brikka-dbgsym_*.ddeb; do
+    mv "$ddeb" "${ddeb%.ddeb}.deb"
+done
 deb="$(ls "$build"/brikka_*.deb)"
+dbgsym="$(ls "$build"/brikka-dbgsym_*.deb)"
 
 appstreamcli validate --no-net "$build"/packaging/*.metainfo.xml
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
+
 # lintian says it would rather not run as root (as CI does); it checks the same.
 status=0
-report="$(lintian --fail-on error "$deb" 2>&1)" || status=$?
+report="$(lintian --pedantic --fail-on error,warning "$deb" 2>&1)" || status=$?
 printf '%s\n' "$report" | grep -v 'running with root privileges' || true
-[ "$status" -eq 0 ] || { echo "lintian finds errors in $deb" >&2; exit 1; }
+[ "$status" -eq 0 ] || { echo "lintian finds errors or warnings in $deb" >&2; exit 1; }
+if printf '%s\n' "$report" | grep -q 'hardening-'; then
+    echo "the executable in $deb lacks hardening that Debian builds with" >&2
+    exit 1
+fi
 
-echo "Package: $deb"
+echo "Packages: $deb $dbgsym"

@@ -20,6 +20,8 @@ packages=(
     desktop-file-utils
     # the Debian package: icons rendered from SVG, cpack's dependency list, checks of the package
     librsvg2-bin dpkg-dev file lintian appstream
+    # the debug symbols read back from the package
+    gdb
 )
 
 missing=()
@@ -42,5 +44,5 @@ else
     echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
     exit 1
 fi
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
