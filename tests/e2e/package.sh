@@ -31,4 +31,19 @@ zcat "$root/usr/share/doc/brikka/changelog.gz" | head -1 | grep -q "^brikka ($ve
 [ "$(ls "$root")" = usr ] || fail "the package puts files outside /usr: $(ls "$root")"
 
 start_from_entry "$root$(sed -n 's/^Exec=//p' "$ENTRY")"
-echo "ok: $(basename "$deb") unpacked into a fresh root and started from its desktop entry"
+
+# The debug symbols: their own package, found by the executable's build id, with the source lines.
+dbgsym="$(ls "$E2E_DIR"/brikka-dbgsym_"${version}"_*.*deb 2>/dev/null | head -1)"
+[ -s "$dbgsym" ] || fail "no debug-symbol package: $(ls "$E2E_DIR")"
+[ "$(dpkg-deb -f "$dbgsym" Depends)" = "brikka (= $version)" ] ||
+    fail "the debug symbols depend on '$(dpkg-deb -f "$dbgsym" Depends)'"
+dpkg-deb -x "$dbgsym" "$root" || fail "the debug-symbol package does not unpack"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+lines="$(cd / && gdb -batch -nx -iex "set debug-file-directory $root/usr/lib/debug" \
+    -ex "directory $source_dir" -ex "info line main" -ex "list main,+1" \
+    "$root/usr/lib/games/brikka/brikka" 2>&1)"
+grep -q '^Line [0-9]* of "[./]*shell/main.cpp"' <<<"$lines" ||
+    fail "gdb finds no line of main in the debug symbols: $lines"
+grep -q 'int main(int argc, char\*\* argv)' <<<"$lines" || fail "gdb shows no source line: $lines"
+echo "ok: $(basename "$deb") unpacked into a fresh root and started from its desktop entry;" \
+    "gdb reads $(basename "$dbgsym") with source lines"
