@@ -70,7 +70,7 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
-    setObjectName(TextOf(kWindowName));
+    setObjectName(TextOf(kWindow));
     setWindowTitle(TextOf(kWindowCaption));
     // The picture is part of the program: reading it loads no image-format plugin.
     setWindowIcon(QIcon(QPixmap(brikka)));

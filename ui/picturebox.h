@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/types.h"
-#include "ui/controltable.h"
+#include "ui/look.h"
 
 namespace ui {
 
