@@ -15,6 +15,7 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "ui/gradients.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -42,7 +43,6 @@ std::unique_ptr<ui::MainWindow> window;
 
 // The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
 void BoardRepaint(benchmark::State& state) {
-    engine::Setup setup(window->game());
     std::vector<std::string> rows;
     for (int r = engine::kTopRow; r <= engine::kFloorRow; ++r) {
         std::string row;
@@ -50,24 +50,32 @@ void BoardRepaint(benchmark::State& state) {
             row += (r + c) % 3 == 0 ? '0' : static_cast<char>('1' + (r * c) % 9);
         rows.push_back(row);
     }
-    for (auto _ : state)
-        setup.Board(rows);
+    window->Arrange([&](engine::Setup& setup) {
+        for (auto _ : state)
+            setup.Board(rows);
+    });
     state.SetItemsProcessed(state.iterations() * engine::kRows * engine::kColumns);
 }
 
 // One row of fall of the T: its squares painted out where it leaves them and in one row lower.
 void FallStep(benchmark::State& state) {
-    engine::Setup setup(window->game());
-    int row = 0;
-    for (auto _ : state) {
-        setup.Brick(7, engine::kSpawnColumn, row);
-        row = row == 18 ? 0 : row + 1;
-    }
+    window->Arrange([&](engine::Setup& setup) {
+        int row = 0;
+        for (auto _ : state) {
+            setup.Brick(7, engine::kSpawnColumn, row);
+            row = row == 18 ? 0 : row + 1;
+        }
+    });
 }
 
+// The series the window paints before it first shows, on picture boxes of its own size.
 void PaintGradients(benchmark::State& state) {
+    QWidget host;
+    host.resize(window->size());
+    const ui::Controls controls =
+        ui::BuildControls(&host, &host, ui::Twips(), host.devicePixelRatioF());
     for (auto _ : state)
-        window->PaintGradients();
+        ui::PaintGradients(controls);
     state.SetItemsProcessed(state.iterations() * 2026);
 }
 

@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
     Silence silence;
     Zero zero;
     ui::MainWindow window(silence, zero);
-    window.PaintGradients();
     window.show();
     Measure(window, engine::kFastFallInterval, fastTicks);
     Measure(window, engine::FallInterval(1), slowTicks);

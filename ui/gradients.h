@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The colour gradients of the window and its panels, set up once before the window is shown.
+// The colour gradients of the window and its panels, which the window paints once, before it is
+// first shown.
 #pragma once
 
 #include "ui/windowbuilder.h"

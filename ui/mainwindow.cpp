@@ -9,18 +9,22 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <algorithm>
 #include <optional>
 
+#include "engine/setup.h"
 #include "ui/controltable.h"
 #include "ui/gradients.h"
 #include "ui/icon/brikka.xpm"
 #include "ui/picturebox.h"
-#include "ui/twips.h"
 
 namespace ui {
 namespace {
+
+// Start-up's scale factor below 1, for the windows built after it is settled.
+double gSettledScale = 1.0;
 
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,18 +69,23 @@ void SetText(QLabel* label, const std::string& text) {
 
 }  // namespace
 
+void SetWindowScale(double scale) {
+    gSettledScale = scale;
+}
+
 MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      twips_(gSettledScale),
       game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
     setObjectName(TextOf(kWindow));
     setWindowTitle(TextOf(kWindowCaption));
     // The picture is part of the program: reading it loads no image-format plugin.
     setWindowIcon(QIcon(QPixmap(brikka)));
-    setFont(MakeFont(kDefaultFont));
-    setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
-    move(TwipsToPixels(kWindowLeft), TwipsToPixels(kWindowTop));
+    setFont(MakeFont(kDefaultFont, twips_));
+    setFixedSize(twips_.ToPixels(kClientWidth), twips_.ToPixels(kClientHeight));
+    move(twips_.ToPixels(kWindowLeft), twips_.ToPixels(kWindowTop));
 
     fallTimer_.setObjectName(QStringLiteral("fallTimer"));
     blinkTimer_.setObjectName(QStringLiteral("blinkTimer"));
@@ -95,7 +104,8 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
         ShowView();
     });
 
-    controls_ = BuildControls(this, this, devicePixelRatioF());
+    controls_ = BuildControls(this, this, twips_, devicePixelRatioF());
+    PaintGradients(controls_);
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto button = static_cast<engine::Button>(b);
         connect(controls_.Button(button), &QPushButton::clicked, this,
@@ -108,12 +118,10 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
 
 MainWindow::~MainWindow() = default;
 
-engine::Game& MainWindow::game() {
-    return game_;
-}
-
-void MainWindow::PaintGradients() {
-    ui::PaintGradients(controls_);
+void MainWindow::Arrange(const std::function<void(engine::Setup&)>& arrange) {
+    engine::Setup setup(game_);
+    arrange(setup);
+    ShowView();
 }
 
 PictureBox* MainWindow::SurfaceOf(engine::Surface surface) const {
@@ -207,6 +215,15 @@ void MainWindow::ShowView() {
         palette.setColor(QPalette::WindowText, blink);
         gameOver->setPalette(palette);
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Start-up is done once the window first shows; showing it again greets nobody.
+    if (opened_)
+        return;
+    opened_ = true;
+    game_.WindowOpened();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

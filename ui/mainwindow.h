@@ -5,14 +5,24 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "engine/game.h"
 #include "engine/ports.h"
+#include "ui/twips.h"
 #include "ui/windowbuilder.h"
+
+namespace engine {
+class Setup;
+}
 
 namespace ui {
 
 class PictureBox;
+
+// A scale factor below 1, which Qt cannot paint, for the windows built from now on: start-up
+// settles it before the window is built.
+void SetWindowScale(double scale);
 
 class MainWindow final : public QWidget,
                          private engine::Painter,
@@ -21,14 +31,17 @@ class MainWindow final : public QWidget,
                          private engine::Waiter {
     Q_OBJECT
   public:
+    // The window is built with its gradients painted; it greets the player when it first shows.
     MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    engine::Game& game();
-    // The six gradient series of the window and its panels; called once before the first show.
-    void PaintGradients();
+    const engine::Game& game() const { return game_; }
+    // For tests and benchmarks: puts the game into a situation through its set-up helper, then
+    // shows it, as after an event.
+    void Arrange(const std::function<void(engine::Setup&)>& arrange);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,10 +63,12 @@ class MainWindow final : public QWidget,
     void ShowView();
     void OnClick(engine::Button button);
 
+    Twips twips_;
     Controls controls_;
     QTimer fallTimer_{this};
     QTimer blinkTimer_{this};
     engine::Game game_;
+    bool opened_ = false;
     enum class Closing { No, Unloading, Done };
     Closing closing_ = Closing::No;
 };

@@ -96,7 +96,8 @@ Qt::Alignment AlignmentOf(Align align) {
     return Qt::AlignHCenter | Qt::AlignTop;
 }
 
-QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, QWidget* container) {
+QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, const Twips& twips,
+                  QWidget* container) {
     auto* label = new QLabel(TextOf(entry.text), container);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -104,7 +105,7 @@ QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, QWid
     label->setFocusPolicy(Qt::NoFocus);
     if (entry.font.face != kDefaultFont.face || entry.font.points != kDefaultFont.points ||
         entry.font.bold != kDefaultFont.bold) {
-        label->setFont(MakeFont(entry.font));
+        label->setFont(MakeFont(entry.font, twips));
     }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Resolve(entry.fore, systemPalette));
@@ -157,7 +158,7 @@ void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
 
 }  // namespace
 
-QFont MakeFont(const FontStyle& entry) {
+QFont MakeFont(const FontStyle& entry, const Twips& twips) {
     // Liberation Serif has the metrics of Times New Roman; the old bitmap sans face is rarely
     // installed, so its list ends in one that is. Each list is looked up once: a font given the
     // whole list would ask fontconfig for the missing families every time it is resolved.
@@ -168,16 +169,16 @@ QFont MakeFont(const FontStyle& entry) {
                         QStringLiteral("Liberation Sans")});
     QFont font;
     font.setFamilies({entry.face == Face::Serif ? serif : sans});
-    font.setPixelSize(PointsToPixels(entry.points));
+    font.setPixelSize(twips.PointsToPixels(entry.points));
     font.setBold(entry.bold);
     return font;
 }
 
-Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
+Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, double ratio) {
     const QPalette systemPalette = window->palette();
     Controls controls;
     controls.background = new PictureBox(Frame::None, 0, Resolve(kWindowBackground, systemPalette),
-                                         window->size(), ratio, window);
+                                         window->size(), twips, ratio, window);
     controls.background->setObjectName(QStringLiteral("windowBackground"));
     controls.background->setFocusPolicy(Qt::NoFocus);
     controls.background->setGeometry(window->rect());
@@ -197,15 +198,15 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
             continue;
         PictureBox* container = containerOf(i);
         const Place& p = entry.place;
-        const QRect place = TwipsToPixels(p.left, p.top, p.width, p.height)
+        const QRect place = twips.ToPixels(p.left, p.top, p.width, p.height)
                                 .translated(container->borderWidth(), container->borderWidth());
         QWidget* widget = nullptr;
         switch (entry.kind) {
             case ControlKind::PictureBox: {
                 const int border = entry.BorderPixels();
-                widget =
-                    new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
-                                   place.size() - QSize(2 * border, 2 * border), ratio, container);
+                widget = new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
+                                        place.size() - QSize(2 * border, 2 * border), twips, ratio,
+                                        container);
                 break;
             }
             case ControlKind::Button: {
@@ -215,7 +216,7 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
                 break;
             }
             case ControlKind::Label:
-                widget = MakeLabel(entry, systemPalette, container);
+                widget = MakeLabel(entry, systemPalette, twips, container);
                 break;
             case ControlKind::Shape:
             case ControlKind::Line:
@@ -255,9 +256,9 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
         decoration.line = entry.kind == ControlKind::Line;
         decoration.rect =
             decoration.line
-                ? QRect(QPoint(TwipsToPixels(p.left), TwipsToPixels(p.top)),
-                        QPoint(TwipsToPixels(p.left + p.width), TwipsToPixels(p.top + p.height)))
-                : TwipsToPixels(p.left, p.top, p.width, p.height);
+                ? QRect(QPoint(twips.ToPixels(p.left), twips.ToPixels(p.top)),
+                        QPoint(twips.ToPixels(p.left + p.width), twips.ToPixels(p.top + p.height)))
+                : twips.ToPixels(p.left, p.top, p.width, p.height);
         decoration.outline = Resolve(entry.fore, systemPalette);
         decoration.fill = Resolve(entry.back, systemPalette);
         decoration.width = entry.lineWidth;

@@ -35,7 +35,6 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         window = std::make_unique<MainWindow>(sound, random);
-        window->PaintGradients();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -54,7 +53,6 @@ class WindowTest : public ::testing::Test {
         return window->findChild<QTimer*>(QString::fromLatin1(name));
     }
     const engine::Game& Game() { return window->game(); }
-    engine::Setup Situation() { return engine::Setup(window->game()); }
 
     void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -329,13 +327,13 @@ TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
 // on top of it, and a clear before then leaves only the background.
 TEST(PictureBoxTest, StartingPictureComesFirstUnlessCleared) {
     const QColor background(0, 0, 255), start(255, 0, 0), drawn(0, 255, 0);
-    PictureBox box(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    PictureBox box(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
     box.PaintOnFirstUse([&box, start] { box.Fill({0, 0, 300, 150}, start); });
     box.Fill({0, 0, 15, 15}, drawn);
     EXPECT_EQ(box.image().pixelColor(0, 0), drawn);
     EXPECT_EQ(box.image().pixelColor(19, 9), start);
 
-    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
     cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
     cleared.Clear();
     EXPECT_EQ(cleared.image().pixelColor(19, 9), background);
@@ -420,7 +418,7 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     // Landed cells right under the T's lower row: it cannot leave row 0.
     std::vector<std::string> rows(engine::kRows - 2, "0000000000000");
     rows.front() = "0000003330000";
-    Situation().Board(rows);
+    window->Arrange([&](engine::Setup& setup) { setup.Board(rows); });
     Tick("fallTimer");
     ASSERT_TRUE(Control("gameOverNotice")->isVisible());
     EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Restart Level 1"));
@@ -448,11 +446,12 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
 
 TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
     // The last row of level 10 complete but for column 1, where a single cell is about to land.
-    Situation()
-        .StartLevel(10, 8)
-        .LinesLeft(1)
-        .Board({"0222222222222"})
-        .Brick(8, 1, engine::kFloorRow);
+    window->Arrange([](engine::Setup& setup) {
+        setup.StartLevel(10, 8)
+            .LinesLeft(1)
+            .Board({"0222222222222"})
+            .Brick(8, 1, engine::kFloorRow);
+    });
     sound.cues.clear();
     Tick("fallTimer");  // lands, clears the row, waits a second, paints and shows the panel
 
