@@ -1,26 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The game's tables, the window's lifecycle, and how the rules show themselves: captions written
-// from numbers, cells painted at places derived from rows and columns.
+// The window's lifecycle, and how the rules show themselves: captions written from numbers, cells
+// painted at places derived from rows and columns.
 #include "engine/game.h"
 
 namespace engine {
-
-namespace {
-
-// Index: the level, 1..10.
-constexpr std::array<int, kLevels + 1> kFallIntervals = {0,   170, 160, 150, 140, 130,
-                                                         120, 110, 100, 80,  40};
-constexpr std::array<int, kLevels + 1> kLinesToClear = {0, 15, 15, 15, 20, 20, 15, 15, 15, 15, 10};
-
-}  // namespace
-
-int FallInterval(int level) {
-    return kFallIntervals.at(static_cast<std::size_t>(level));
-}
-
-int LinesToClear(int level) {
-    return kLinesToClear.at(static_cast<std::size_t>(level));
-}
 
 const ButtonView* View::StateOf(Button button) const {
     switch (button) {

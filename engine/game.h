@@ -42,11 +42,6 @@ inline constexpr int kFastFallInterval = 7;  // ms
 inline constexpr int kBlinkInterval = 250;   // ms
 inline constexpr int kFinishWait = 1000;     // ms, after level 10
 
-// How fast a level falls: ms per row.
-int FallInterval(int level);
-// How many rows a level asks the player to clear.
-int LinesToClear(int level);
-
 struct ButtonView {
     std::string caption;
     bool enabled = true;
@@ -161,7 +156,7 @@ class Game {
     bool fastFall_ = false;  // Down was pressed for this brick: resuming keeps the fast interval
     int level_ = 1;
     int levelToStart_ = 1;  // the level the Start button names
-    int linesLeft_ = 15;
+    int linesLeft_ = LinesToClear(1);
     int fallInterval_ = 0;  // ms, 0 while the fall timer is stopped
     int blinkInterval_ = 0;
 };

@@ -139,7 +139,7 @@ class FakePorts final : public Painter,
 
 // A random number that draws kind k at a level: Int(n * r + 1) == k with n kinds in play.
 inline float RandomForKind(int kind, int level) {
-    return (static_cast<float>(kind) - 0.5f) / static_cast<float>(kKindsInPlay[level]);
+    return (static_cast<float>(kind) - 0.5f) / static_cast<float>(KindsInPlay(level));
 }
 
 struct GameFixture {
