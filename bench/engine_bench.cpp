@@ -21,9 +21,13 @@ class NullPorts final : public Painter,
                         public Random,
                         public Waiter {
   public:
-    void Fill(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
-    void Outline(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
-    void Clear(Surface) override {}
+    void PaintCell(int row, int column, Cell cell) override {
+        benchmark::DoNotOptimize(row + column + cell);
+    }
+    void PaintCover(int row, int column, int colour) override {
+        benchmark::DoNotOptimize(row + column + colour);
+    }
+    void Clear() override {}
     void Play(Cue cue) override { benchmark::DoNotOptimize(cue); }
     void PlayToEnd(Cue cue) override { benchmark::DoNotOptimize(cue); }
     void SetInterval(Timer, int) override {}

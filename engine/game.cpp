@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window's lifecycle, and how the rules show themselves: captions written from numbers, cells
-// painted at places derived from rows and columns.
+// The window's lifecycle, and how the rules show themselves: captions written from numbers, and
+// cells painted as the board and the falling brick hold them.
 #include "engine/game.h"
 
 namespace engine {
@@ -61,38 +61,11 @@ void Game::ShowPanel(Panel panel, bool shown) {
 
 // ---------------------------------------------------------------- painting
 
-namespace {
-
-// The painted square of a cell whose origin is at (x, y) twips.
-constexpr TwipRect SquareAt(int x, int y) {
-    return TwipRect{x + kCellInset, y + kCellInset, x + kCellExtent, y + kCellExtent};
-}
-
-constexpr TwipRect SquareOf(int row, int column) {
-    return SquareAt(CellOriginX(column), CellOriginY(row));
-}
-
-}  // namespace
-
-void Game::PaintSquare(int x, int y, int colour) {
-    const TwipRect square = SquareAt(x, y);
-    ports_.painter.Fill(Surface::Playfield, square, kPalette[colour]);
-    // An empty cell is a plain square that also covers the border an occupied one had there.
-    if (colour != kLightYellow)
-        ports_.painter.Outline(Surface::Playfield, square, kPalette[kBlack]);
-}
-
-void Game::PaintCell(int row, int column, int colour) {
-    PaintSquare(CellOriginX(column), CellOriginY(row), colour);
-}
-
 void Game::DrawBrick(const Brick& brick) {
     const Shape& shape = brick.shape();
     for (int n = 0; n < shape.cellCount; ++n) {
         const ShapeCell& cell = shape.cells[n];
-        const TwipRect square = SquareOf(brick.row + cell.row, brick.column + cell.column);
-        ports_.painter.Fill(Surface::Playfield, square, kPalette[cell.colour]);
-        ports_.painter.Outline(Surface::Playfield, square, kPalette[kBlack]);
+        ports_.painter.PaintCell(brick.row + cell.row, brick.column + cell.column, cell.colour);
     }
 }
 
@@ -102,20 +75,17 @@ void Game::RedrawBrick(const Brick& from, const Brick& to) {
     for (int n = 0; n < was.cellCount; ++n) {
         const int row = from.row + was.cells[n].row;
         const int column = from.column + was.cells[n].column;
-        // A square that the brick still covers is painted over below.
-        if (!is.Covers(row - to.row, column - to.column)) {
-            ports_.painter.Fill(Surface::Playfield, SquareOf(row, column), kPalette[kLightYellow]);
-        }
+        // A cell that the brick still covers is painted over below.
+        if (!is.Covers(row - to.row, column - to.column))
+            ports_.painter.PaintCell(row, column, kEmptyCell);
     }
     DrawBrick(to);
 }
 
 void Game::RepaintBoard() {
     for (int row = kTopRow; row <= kFloorRow; ++row) {
-        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-            const Cell cell = board_.At(row, column);
-            PaintCell(row, column, cell == kEmptyCell ? kLightYellow : cell);
-        }
+        for (int column = kFirstColumn; column <= kLastColumn; ++column)
+            ports_.painter.PaintCell(row, column, board_.At(row, column));
     }
 }
 

@@ -134,13 +134,12 @@ class Game {
     void SetFallInterval(int milliseconds);
     void SetBlinkInterval(int milliseconds);
 
-    // ---- Captions and painting
+    // ---- Captions
     void ShowStartButton(bool restart);
     void ShowLevel();
     void ShowLinesLeft();
-    // The square of a cell whose origin is at (x, y) twips.
-    void PaintSquare(int x, int y, int colour);
-    void PaintCell(int row, int column, int colour);
+
+    // ---- Painting, in cells
     void DrawBrick(const Brick& brick);
     // The brick's picture taken from one place or orientation to another: painted out where it
     // no longer lies, then painted in where it is now.

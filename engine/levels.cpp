@@ -7,12 +7,10 @@ namespace engine {
 
 namespace {
 
-// The game-over cover: 13 columns of squares in random colours 1..13 over every row, and one row
-// more, which falls below the visible playfield. Each square lies five twips right of the cell it
-// covers.
+// The game-over cover: squares in random colours 1..13 over every cell, and over one row more,
+// which lies below the floor and out of sight.
 constexpr int kCoverRows = kRows + 1;
 constexpr int kCoverColours = 13;
-constexpr int kCoverShift = 5;
 
 }  // namespace
 
@@ -56,7 +54,7 @@ void Game::StartLevel() {
     ShowStartButton(true);
     linesLeft_ = LinesToClear(level_);
     ShowLinesLeft();
-    ports_.painter.Clear(Surface::Playfield);
+    ports_.painter.Clear();
     board_.Clear();
     // The level's first tick brings the first brick in.
     brick_.reset();
@@ -124,13 +122,6 @@ void Game::FinishGame() {
     levelToStart_ = 1;
     ShowStartButton(false);
     ports_.sound.Play(Cue::Finished);
-    // Stripes 5 twips high at a pitch of 10, painted from the bottom upwards, each a shade
-    // lighter in red and blue than the one below.
-    int shade = 0;
-    for (int i = 400; i >= 0; --i, ++shade) {
-        ports_.painter.Fill(Surface::FinishedPanel, TwipRect{0, 10 * i, 3750, 10 * i + 5},
-                            ClampedRgb(shade, 55, shade));
-    }
     ShowPanel(Panel::Finished, true);
 }
 
@@ -140,11 +131,9 @@ void Game::EndGame() {
     play_ = Play::Idle;
     // One more brick is painted at the top, and the random cover goes over everything.
     DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});
-    for (int row = 0; row < kCoverRows; ++row) {
-        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-            PaintSquare(CellOriginX(column) + kCoverShift, CellOriginY(row),
-                        OneToN(kCoverColours, ports_.random.Next()));
-        }
+    for (int row = kTopRow; row < kTopRow + kCoverRows; ++row) {
+        for (int column = kFirstColumn; column <= kLastColumn; ++column)
+            ports_.painter.PaintCover(row, column, OneToN(kCoverColours, ports_.random.Next()));
     }
     ports_.sound.Play(Cue::GameOver);
     view_.gameOverShown = true;

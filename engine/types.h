@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The game's small shared vocabulary: the playfield's size, its cells, twips, the palette.
+// The game's small shared vocabulary: the playfield's size, its cells, the palette.
 #pragma once
 
 #include <algorithm>
@@ -23,18 +23,6 @@ using Cell = std::uint8_t;
 inline constexpr Cell kEmptyCell = 0;
 inline constexpr Cell kLastCellColour = 9;
 
-// Places are in twips, 1/1440 inch. Cells are 155 twips apart; the cell in row r, column c has its
-// origin at (155c - 185, 155r) in the playfield's drawing area.
-inline constexpr int kCellPitch = 155;
-inline constexpr int kCellInset = 5;     // the painted square runs from origin + 5 ...
-inline constexpr int kCellExtent = 145;  // ... to origin + 145, both included
-constexpr int CellOriginX(int column) {
-    return kCellPitch * column - 185;
-}
-constexpr int CellOriginY(int row) {
-    return kCellPitch * row;
-}
-
 // Every new brick comes in with the top-left corner of its bounding box here.
 inline constexpr int kSpawnColumn = 7;
 inline constexpr int kSpawnRow = kTopRow;
@@ -45,12 +33,6 @@ struct Rgb {
     std::uint8_t b = 0;
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
-
-// A colour from components that may exceed 255: anything above counts as 255.
-constexpr Rgb ClampedRgb(int r, int g, int b) {
-    auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-    return Rgb{clamp(r), clamp(g), clamp(b)};
-}
 
 inline constexpr int kPaletteSize = 16;
 inline constexpr std::array<Rgb, kPaletteSize> kPalette = {{
@@ -74,15 +56,6 @@ inline constexpr std::array<Rgb, kPaletteSize> kPalette = {{
 inline constexpr int kBlack = 0;
 inline constexpr int kLightYellow = 14;
 inline constexpr int kBrightWhite = 15;
-
-// A rectangle in twips with both corners included, as the picture boxes fill and outline it.
-struct TwipRect {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-    friend constexpr bool operator==(TwipRect, TwipRect) = default;
-};
 
 // One of 1..n, each equally likely, from a random r with 0 <= r < 1: the integer part of n * r + 1
 // in single precision, kept inside 1..n should rounding reach n + 1.

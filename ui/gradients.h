@@ -7,9 +7,9 @@
 
 namespace ui {
 
-// Six series of rectangles: the window's background, the title banner, the frame around the
-// playfield, and the About, restart-question and Help panels, which are painted when they are
-// first needed. The finished-game panel is painted by the rules each time the game is finished.
+// Seven series of rectangles: the window's background, the title banner and the frame around the
+// playfield at once; the About, restart-question, Help and finished-game panels when they are
+// first needed.
 void PaintGradients(const Controls& controls);
 
 }  // namespace ui

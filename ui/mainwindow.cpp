@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/setup.h"
+#include "ui/cells.h"
 #include "ui/controltable.h"
 #include "ui/gradients.h"
 #include "ui/icon/brikka.xpm"
@@ -124,21 +125,25 @@ void MainWindow::Arrange(const std::function<void(engine::Setup&)>& arrange) {
     ShowView();
 }
 
-PictureBox* MainWindow::SurfaceOf(engine::Surface surface) const {
-    return surface == engine::Surface::Playfield ? controls_.playfield
-                                                 : controls_.Panel(engine::Panel::Finished);
+void MainWindow::PaintCell(int row, int column, engine::Cell cell) {
+    const TwipRect square = SquareOf(row, column);
+    // An empty cell is a plain square that also covers the border an occupied one had there.
+    if (cell == engine::kEmptyCell) {
+        controls_.playfield->Fill(square, ToQColor(engine::kPalette[engine::kLightYellow]));
+        return;
+    }
+    controls_.playfield->Fill(square, ToQColor(engine::kPalette[cell]));
+    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
 }
 
-void MainWindow::Fill(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) {
-    SurfaceOf(surface)->Fill(rect, ToQColor(colour));
+void MainWindow::PaintCover(int row, int column, int colour) {
+    const TwipRect square = CoverSquareOf(row, column);
+    controls_.playfield->Fill(square, ToQColor(engine::kPalette[colour]));
+    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
 }
 
-void MainWindow::Outline(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) {
-    SurfaceOf(surface)->Outline(rect, ToQColor(colour));
-}
-
-void MainWindow::Clear(engine::Surface surface) {
-    SurfaceOf(surface)->Clear();
+void MainWindow::Clear() {
+    controls_.playfield->Clear();
 }
 
 void MainWindow::SetInterval(engine::Timer timer, int milliseconds) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The game's one window: its controls, built from the controls table, show the game's view; its
-// keys, clicks and timer ticks go to the game.
+// keys, clicks and timer ticks go to the game, and the game's cells come back to its playfield.
 #pragma once
 
 #include <QTimer>
@@ -47,9 +47,9 @@ class MainWindow final : public QWidget,
 
   private:
     // engine::Painter
-    void Fill(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) override;
-    void Outline(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) override;
-    void Clear(engine::Surface surface) override;
+    void PaintCell(int row, int column, engine::Cell cell) override;
+    void PaintCover(int row, int column, int colour) override;
+    void Clear() override;
     // engine::Timers
     void SetInterval(engine::Timer timer, int milliseconds) override;
     // engine::Window
@@ -58,7 +58,6 @@ class MainWindow final : public QWidget,
     // engine::Waiter
     void Wait(int milliseconds) override;
 
-    PictureBox* SurfaceOf(engine::Surface surface) const;
     // Shows the game's view on the widgets; called after every event.
     void ShowView();
     void OnClick(engine::Button button);

@@ -50,11 +50,11 @@ void PictureBox::PaintOnFirstUse(std::function<void()> paint) {
     }
 }
 
-void PictureBox::Fill(engine::TwipRect rect, QColor colour) {
+void PictureBox::Fill(TwipRect rect, QColor colour) {
     FillDevice(twips_.DeviceRect(rect, ratio_), colour.rgb());
 }
 
-void PictureBox::Outline(engine::TwipRect rect, QColor colour) {
+void PictureBox::Outline(TwipRect rect, QColor colour) {
     const QRect r = twips_.DeviceRect(rect, ratio_);
     const int w = std::max(1, static_cast<int>(std::lround(ratio_)));
     const QRgb rgb = colour.rgb();

@@ -33,9 +33,9 @@ class PictureBox final : public QWidget {
     PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, Twips twips,
                double ratio, QWidget* parent);
 
-    void Fill(engine::TwipRect rect, QColor colour);
+    void Fill(TwipRect rect, QColor colour);
     // One pixel wide at 96 dpi, on the rectangle's edges.
-    void Outline(engine::TwipRect rect, QColor colour);
+    void Outline(TwipRect rect, QColor colour);
     // Fills the whole drawing area with the background colour.
     void Clear();
 

@@ -7,12 +7,19 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/types.h"
-
 namespace ui {
 
 // 1440 twips to the inch at 96 logical pixels to the inch.
 inline constexpr int kTwipsPerPixel = 15;
+
+// A rectangle in twips with both corners included, as the picture boxes fill and outline it.
+struct TwipRect {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    friend constexpr bool operator==(TwipRect, TwipRect) = default;
+};
 
 // How one window turns twips into pixels. A scale factor below 1, which Qt cannot paint, is
 // applied here instead: the window is then measured in smaller pixels.
@@ -44,7 +51,7 @@ class Twips {
         return {first, std::max(first, static_cast<int>(std::lround(b)) - 1)};
     }
 
-    QRect DeviceRect(engine::TwipRect rect, double ratio) const {
+    QRect DeviceRect(TwipRect rect, double ratio) const {
         const auto [left, right] = DeviceSpan(rect.x1, rect.x2, ratio);
         const auto [top, bottom] = DeviceSpan(rect.y1, rect.y2, ratio);
         return QRect(QPoint(left, top), QPoint(right, bottom));

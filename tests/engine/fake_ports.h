@@ -27,11 +27,17 @@ inline std::ostream& operator<<(std::ostream& out, Cue cue) {
 
 namespace engine::testing {
 
+// One call of the painter port.
 struct PaintOp {
-    enum Kind { kFill, kOutline, kClear } kind;
-    Surface surface;
-    TwipRect rect;
-    Rgb colour;
+    enum Kind { kCell, kCover, kClear } kind = kClear;
+    int row = 0;
+    int column = 0;
+    int colour = 0;  // the cell, or the cover's palette colour
+    friend bool operator==(const PaintOp&, const PaintOp&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const PaintOp& op) {
+        static const char* const kKinds[] = {"cell", "cover", "clear"};
+        return out << kKinds[op.kind] << " " << op.row << "," << op.column << " " << op.colour;
+    }
 };
 
 class FakePorts final : public Painter,
@@ -41,20 +47,16 @@ class FakePorts final : public Painter,
                         public Random,
                         public Waiter {
   public:
-    void Fill(Surface s, TwipRect r, Rgb c) override {
-        paints.push_back({PaintOp::kFill, s, r, c});
-        if (s == Surface::Playfield)
-            squares[{r.x1, r.y1}] = {c, false};
+    void PaintCell(int row, int column, Cell cell) override {
+        paints.push_back({PaintOp::kCell, row, column, cell});
+        cells[{row, column}] = cell;
     }
-    void Outline(Surface s, TwipRect r, Rgb c) override {
-        paints.push_back({PaintOp::kOutline, s, r, c});
-        if (s == Surface::Playfield)
-            squares[{r.x1, r.y1}].outlined = true;
+    void PaintCover(int row, int column, int colour) override {
+        paints.push_back({PaintOp::kCover, row, column, colour});
     }
-    void Clear(Surface s) override {
-        paints.push_back({PaintOp::kClear, s, {}, {}});
-        if (s == Surface::Playfield)
-            squares.clear();
+    void Clear() override {
+        paints.push_back({PaintOp::kClear});
+        cells.clear();
     }
     void Play(Cue cue) override { cues.push_back(cue); }
     void PlayToEnd(Cue cue) override { cuesPlayedToEnd.push_back(cue); }
@@ -83,17 +85,15 @@ class FakePorts final : public Painter,
         waits.clear();
     }
 
-    // The playfield as painted, rows top..20 of 13 characters: '0' a plain light-yellow square
-    // (or one never painted), a digit a square of that colour with a black border, '?' anything
-    // else.
+    // The playfield as painted, rows top..20 of 13 digits: '0' an empty cell (or one never
+    // painted), else the colour of an occupied one. The game-over cover is not part of it.
     std::vector<std::string> Picture(int top = kTopRow) const {
         std::vector<std::string> rows;
         for (int row = top; row <= kFloorRow; ++row) {
             std::string line;
             for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-                const auto it =
-                    squares.find({CellOriginX(column) + kCellInset, CellOriginY(row) + kCellInset});
-                line += it == squares.end() ? '0' : it->second.Digit();
+                const auto it = cells.find({row, column});
+                line += static_cast<char>('0' + (it == cells.end() ? kEmptyCell : it->second));
             }
             rows.push_back(line);
         }
@@ -121,20 +121,7 @@ class FakePorts final : public Painter,
     std::function<void()> onWait;
 
   private:
-    struct Square {
-        Rgb colour;
-        bool outlined = false;
-        char Digit() const {
-            if (colour == kPalette[kLightYellow])
-                return outlined ? '?' : '0';
-            for (int k = 1; k <= kLastCellColour; ++k) {
-                if (colour == kPalette[k])
-                    return outlined ? static_cast<char>('0' + k) : '?';
-            }
-            return '?';
-        }
-    };
-    std::map<std::pair<int, int>, Square> squares;  // by top-left corner in twips
+    std::map<std::pair<int, int>, Cell> cells;  // by row and column
 };
 
 // A random number that draws kind k at a level: Int(n * r + 1) == k with n kinds in play.

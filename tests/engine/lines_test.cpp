@@ -35,7 +35,7 @@ TEST_P(Lines, GoldenBoard) {
     EXPECT_EQ(f.game.view().linesLeft, c.linesLeftAfter);
     if (c.linesLeftAfter == std::to_string(c.linesLeftBefore)) {
         EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Landing});
-        EXPECT_EQ(f.ports.paints.size(), 2u) << "only the next brick is painted";
+        EXPECT_EQ(f.ports.paints.size(), 1u) << "only the next brick is painted";
     } else {
         EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared}));
     }
@@ -141,20 +141,6 @@ TEST(LevelEnd, LevelTenFinishesTheGame) {
                                               Cue::Finished}));
     EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 1");
     EXPECT_TRUE(f.game.view().Shown(Panel::Finished));
-    // 401 stripes on the finished-game panel, from the bottom upwards, lighter each time.
-    std::vector<testing::PaintOp> stripes;
-    for (const auto& op : f.ports.paints) {
-        if (op.surface == Surface::FinishedPanel)
-            stripes.push_back(op);
-    }
-    ASSERT_EQ(stripes.size(), 401u);
-    EXPECT_EQ(stripes.front().rect, (TwipRect{0, 4000, 3750, 4005}));
-    EXPECT_EQ(stripes.front().colour, (Rgb{0, 55, 0}));
-    EXPECT_EQ(stripes[255].rect, (TwipRect{0, 1450, 3750, 1455}));
-    EXPECT_EQ(stripes[255].colour, (Rgb{255, 55, 255}));
-    EXPECT_EQ(stripes.back().rect, (TwipRect{0, 0, 3750, 5}));
-    EXPECT_EQ(stripes.back().colour, (Rgb{255, 55, 255}));
-
     // "OK" closes the panel; "Start Level 1" starts level 1 with its own quota.
     f.game.Click(Button::FinishedOk);
     EXPECT_FALSE(f.game.view().Shown(Panel::Finished));

@@ -24,9 +24,9 @@ class SeededPorts final : public Painter,
                           public Waiter {
   public:
     explicit SeededPorts(std::uint32_t seed) : generator(seed) {}
-    void Fill(Surface, TwipRect, Rgb) override {}
-    void Outline(Surface, TwipRect, Rgb) override {}
-    void Clear(Surface) override {}
+    void PaintCell(int, int, Cell) override {}
+    void PaintCover(int, int, int) override {}
+    void Clear() override {}
     void Play(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
     void PlayToEnd(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
     void SetInterval(Timer, int) override {}
