@@ -1,31 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The window's lifecycle, and how the rules show themselves: captions written from numbers, and
-// cells painted as the board and the falling brick hold them.
+// The window's lifecycle, and how the rules show themselves: what the window shows, computed from
+// the game's state, and cells painted as the board and the falling brick hold them.
 #include "engine/game.h"
 
 namespace engine {
-
-const ButtonView* View::StateOf(Button button) const {
-    switch (button) {
-        case Button::StartLevel:
-            return &startLevel;
-        case Button::Pause:
-            return &pause;
-        case Button::Help:
-            return &help;
-        case Button::About:
-            return &about;
-        case Button::Exit:
-            return &exit;
-        case Button::AboutOk:
-        case Button::HelpOk:
-        case Button::RestartYes:
-        case Button::RestartNo:
-        case Button::FinishedOk:
-            break;
-    }
-    return nullptr;
-}
 
 Game::Game(Ports ports) : ports_(ports) {}
 
@@ -40,23 +18,49 @@ void Game::WindowClosing() {
     ports_.sound.PlayToEnd(Cue::Goodbye);
 }
 
-// ---------------------------------------------------------------- captions
+// ---------------------------------------------------------------- what the window shows
 
-void Game::ShowStartButton(bool restart) {
-    view_.startLevel.caption =
-        (restart ? "Restart Level " : "Start Level ") + std::to_string(levelToStart_);
+View Game::view() const {
+    View view;
+    // A level in play, or lost, can be started again; a completed one leads to the next.
+    const bool restart = play_ != Play::Idle || gameOver_;
+    view.startLevel = {
+        (restart ? "Restart Level " : "Start Level ") + std::to_string(levelToStart_),
+        CanClick(Button::StartLevel)};
+    view.pause = {play_ == Play::Paused ? "Continue" : "Pause", CanClick(Button::Pause)};
+    view.help = {CanClick(Button::Help)};
+    view.about = {CanClick(Button::About)};
+    view.exit = {CanClick(Button::Exit)};
+    view.level = std::to_string(level_);
+    view.linesLeft = std::to_string(linesLeft_);
+    view.levelCompleteShown = levelComplete_;
+    view.pausedShown = play_ == Play::Paused;
+    view.gameOverShown = gameOver_;
+    view.gameOverColour = gameOverColour_;
+    view.panelsShown = panelsShown_;
+    return view;
 }
 
-void Game::ShowLevel() {
-    view_.level = std::to_string(level_);
-}
-
-void Game::ShowLinesLeft() {
-    view_.linesLeft = std::to_string(linesLeft_);
-}
-
-void Game::ShowPanel(Panel panel, bool shown) {
-    view_.panelsShown[static_cast<std::size_t>(panel)] = shown;
+bool View::Enabled(Button button) const {
+    switch (button) {
+        case Button::StartLevel:
+            return startLevel.enabled;
+        case Button::Pause:
+            return pause.enabled;
+        case Button::Help:
+            return help.enabled;
+        case Button::About:
+            return about.enabled;
+        case Button::Exit:
+            return exit.enabled;
+        case Button::AboutOk:
+        case Button::HelpOk:
+        case Button::RestartYes:
+        case Button::RestartNo:
+        case Button::FinishedOk:
+            break;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- painting

@@ -44,26 +44,25 @@ void Game::FallTick() {
 }
 
 void Game::BlinkTick() {
-    view_.gameOverColour = view_.gameOverColour == kBrightWhite ? kBlack : kBrightWhite;
+    gameOverColour_ = gameOverColour_ == kBrightWhite ? kBlack : kBrightWhite;
+}
+
+// The level that the next start begins; the notice of the level completed before goes.
+void Game::ChooseLevel(int level) {
+    levelComplete_ = false;
+    level_ = level;
 }
 
 void Game::StartLevel() {
-    view_.pausedShown = false;
     play_ = Play::Running;
     levelToStart_ = level_;
-    ShowStartButton(true);
     linesLeft_ = LinesToClear(level_);
-    ShowLinesLeft();
     ports_.painter.Clear();
     board_.Clear();
     // The level's first tick brings the first brick in.
     brick_.reset();
-    view_.gameOverShown = false;
-    view_.pause = {"Pause", true};
+    gameOver_ = false;
     SetLevelSpeed();
-    view_.startLevel.enabled = true;
-    view_.about.enabled = true;
-    view_.exit.enabled = true;
     ports_.window.FocusPlayfield();
 }
 
@@ -96,22 +95,17 @@ void Game::LandBrick() {
     ports_.sound.Play(Cue::RowsCleared);
     RepaintBoard();
     linesLeft_ -= removed;
-    if (linesLeft_ > 0) {
-        ShowLinesLeft();
+    if (linesLeft_ > 0)
         return;
-    }
     CompleteLevel();
 }
 
 void Game::CompleteLevel() {
     SetFallInterval(0);
     linesLeft_ = 0;
-    ShowLinesLeft();
     levelToStart_ = level_ + 1;
-    ShowStartButton(false);
-    view_.pause = {"Pause", false};
     play_ = Play::Idle;
-    view_.levelCompleteShown = true;
+    levelComplete_ = true;
     ports_.sound.Play(Cue::LevelComplete);
     if (level_ == kLevels)
         FinishGame();
@@ -120,7 +114,6 @@ void Game::CompleteLevel() {
 void Game::FinishGame() {
     ports_.waiter.Wait(kFinishWait);
     levelToStart_ = 1;
-    ShowStartButton(false);
     ports_.sound.Play(Cue::Finished);
     ShowPanel(Panel::Finished, true);
 }
@@ -129,6 +122,7 @@ void Game::EndGame() {
     SetFallInterval(0);
     brick_.reset();
     play_ = Play::Idle;
+    gameOver_ = true;
     // One more brick is painted at the top, and the random cover goes over everything.
     DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});
     for (int row = kTopRow; row < kTopRow + kCoverRows; ++row) {
@@ -136,13 +130,9 @@ void Game::EndGame() {
             ports_.painter.PaintCover(row, column, OneToN(kCoverColours, ports_.random.Next()));
     }
     ports_.sound.Play(Cue::GameOver);
-    view_.gameOverShown = true;
     SetBlinkInterval(kBlinkInterval);
     // The Start button offers the same level again, without a question.
     levelToStart_ = level_;
-    ShowStartButton(true);
-    view_.startLevel.enabled = true;
-    view_.pause.enabled = false;
 }
 
 void Game::SetLevelSpeed() {

@@ -6,9 +6,7 @@
 namespace engine {
 
 Setup& Setup::StartLevel(int level) {
-    game_.view_.levelCompleteShown = false;
-    game_.level_ = level;
-    game_.ShowLevel();
+    game_.ChooseLevel(level);
     game_.StartLevel();
     return *this;
 }
@@ -55,7 +53,6 @@ Setup& Setup::Brick(int kind, int column, int row, int turns) {
 
 Setup& Setup::LinesLeft(int lines) {
     game_.linesLeft_ = lines;
-    game_.ShowLinesLeft();
     return *this;
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/game.h"
+#include "engine/view.h"
 #include "ui/look.h"
 
 namespace ui {

@@ -191,20 +191,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ShowView() {
-    const engine::View& view = game_.view();
+    const engine::View view = game_.view();
     for (int p = 0; p < engine::kPanelCount; ++p) {
         const auto panel = static_cast<engine::Panel>(p);
         SetShown(controls_.Panel(panel), view.Shown(panel));
     }
+    SetText(controls_.Button(engine::Button::StartLevel), view.startLevel.caption);
+    SetText(controls_.Button(engine::Button::Pause), view.pause.caption);
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto id = static_cast<engine::Button>(b);
-        const engine::ButtonView* state = view.StateOf(id);
-        if (state == nullptr)
-            continue;
         QPushButton* button = controls_.Button(id);
-        SetText(button, state->caption);
-        if (button->isEnabled() != state->enabled)
-            button->setEnabled(state->enabled);
+        if (button->isEnabled() != view.Enabled(id))
+            button->setEnabled(view.Enabled(id));
     }
     SetText(controls_.level, view.level);
     SetText(controls_.linesLeft, view.linesLeft);

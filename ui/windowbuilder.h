@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/game.h"
+#include "engine/view.h"
 #include "ui/look.h"
 #include "ui/twips.h"
 

@@ -179,13 +179,14 @@ TEST(Panels, ClosingResumesAsTheGameWas) {
         const Play play = f.game.play();
         const std::optional<Brick> brick = f.game.fallingBrick();
         f.game.Click(c.open);
-        const View& v = f.game.view();
+        View v = f.game.view();
         EXPECT_EQ(f.game.fallInterval(), 0);
         EXPECT_FALSE(v.startLevel.enabled || v.about.enabled || v.exit.enabled || v.pause.enabled ||
                      v.help.enabled);
         EXPECT_TRUE(f.game.CanClick(c.close));
         f.game.FallTick();  // a late tick changes nothing while stopped
         f.game.Click(c.close);
+        v = f.game.view();
         EXPECT_EQ(f.game.play(), play);
         EXPECT_EQ(f.game.fallingBrick(), brick);
         EXPECT_EQ(f.game.fallInterval(), c.interval);

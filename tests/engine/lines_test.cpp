@@ -90,7 +90,7 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
         .Brick(4, 1, 17);
     f.ports.Forget();
     f.game.FallTick();
-    const View& v = f.game.view();
+    View v = f.game.view();
     EXPECT_EQ(v.linesLeft, "0");
     EXPECT_EQ(v.startLevel.caption, "Start Level 4");
     EXPECT_TRUE(v.startLevel.enabled);
@@ -108,6 +108,7 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
 
     // The Start button now starts level 4 at once.
     f.game.Click(Button::StartLevel);
+    v = f.game.view();
     EXPECT_FALSE(v.levelCompleteShown);
     EXPECT_EQ(v.level, "4");
     EXPECT_EQ(v.linesLeft, "20");

@@ -95,7 +95,7 @@ TEST(Tick, BlockedAtTheTopEndsTheGame) {
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(11, 3)};
     f.game.FallTick();
-    const View& v = f.game.view();
+    const View v = f.game.view();
     EXPECT_EQ(f.game.play(), Play::Idle);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(v.gameOverShown);
