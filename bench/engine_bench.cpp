@@ -54,7 +54,7 @@ void BM_FallTick(benchmark::State& state) {
         // On the floor, the brick is lifted back up instead of landing.
         const Brick& brick = *b.game.fallingBrick();
         if (brick.row + brick.shape().height - 1 == kFloorRow)
-            b.setup.Brick(brick.kind, brick.column, 1, brick.turns);
+            b.setup.FallingBrick(brick.kind, brick.column, 1, brick.turns);
         b.game.FallTick();
     }
 }
@@ -68,7 +68,7 @@ void BM_LandingClearsFourRows(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // Rows 17..20 full but for column 1, where an upright bar of four comes down.
-        b.setup.Board(rows).Brick(4, 1, 17).LinesLeft(15);
+        b.setup.LandedCells(rows).FallingBrick(4, 1, 17).LinesLeft(15);
         state.ResumeTiming();
         b.game.FallTick();
     }

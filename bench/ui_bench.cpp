@@ -52,7 +52,7 @@ void BoardRepaint(benchmark::State& state) {
     }
     window->Arrange([&](engine::Setup& setup) {
         for (auto _ : state)
-            setup.Board(rows);
+            setup.LandedCells(rows);
     });
     state.SetItemsProcessed(state.iterations() * engine::kRows * engine::kColumns);
 }
@@ -62,7 +62,7 @@ void FallStep(benchmark::State& state) {
     window->Arrange([&](engine::Setup& setup) {
         int row = 0;
         for (auto _ : state) {
-            setup.Brick(7, engine::kSpawnColumn, row);
+            setup.FallingBrick(7, engine::kSpawnColumn, row);
             row = row == 18 ? 0 : row + 1;
         }
     });

@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "engine/levelrules.h"
-#include "engine/types.h"
+#include "engine/playfield.h"
+#include "engine/random.h"
 
 namespace engine {
 

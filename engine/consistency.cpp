@@ -25,7 +25,7 @@ bool Game::IsConsistent(std::string* why) const {
         return fail("the lines left are not between 0 and the level's quota");
     if (levelToStart_ < 1 || levelToStart_ > kLevels)
         return fail("the Start button names no level from 1 to 10");
-    if (play_ != Play::Idle && levelToStart_ != level_)
+    if (play_ != PlayState::Idle && levelToStart_ != level_)
         return fail("a level is in play and the Start button does not offer to restart it");
 
     if (fallInterval_ != 0 && fallInterval_ != kFastFallInterval &&
@@ -37,7 +37,7 @@ bool Game::IsConsistent(std::string* why) const {
     if (gameOverColour_ != kBlack && gameOverColour_ != kBrightWhite)
         return fail("\"GAME OVER\" is neither black nor white");
 
-    if (play_ != Play::Idle && brick_) {
+    if (play_ != PlayState::Idle && brick_) {
         const Shape& shape = brick_->shape();
         if (brick_->kind < 1 || brick_->kind > kKinds || brick_->turns < 0 ||
             brick_->turns >= kOrientations) {
@@ -58,11 +58,11 @@ bool Game::IsConsistent(std::string* why) const {
         if (fallInterval_ != 0)
             return fail("the fall timer runs while a panel is open");
     } else {
-        if (play_ == Play::Paused && fallInterval_ != 0)
+        if (play_ == PlayState::Paused && fallInterval_ != 0)
             return fail("the fall timer runs while paused");
-        if (play_ == Play::Idle && fallInterval_ != 0)
+        if (play_ == PlayState::Idle && fallInterval_ != 0)
             return fail("the fall timer runs with no level in play");
-        if (play_ == Play::Running && fallInterval_ == 0)
+        if (play_ == PlayState::Running && fallInterval_ == 0)
             return fail("the fall timer is stopped in play");
     }
     return true;

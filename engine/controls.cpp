@@ -76,7 +76,7 @@ bool Game::CanClick(Button button) const {
         case Button::Exit:
             return !PanelHoldsPlay();
         case Button::Pause:
-            return !PanelHoldsPlay() && play_ != Play::Idle;
+            return !PanelHoldsPlay() && play_ != PlayState::Idle;
         case Button::AboutOk:
             return Shown(Panel::About);
         case Button::HelpOk:
@@ -121,7 +121,7 @@ void Game::Click(Button button) {
 // paused is thrown away only after the player confirms.
 void Game::StartOrAskRestart() {
     ChooseLevel(levelToStart_);
-    if (play_ == Play::Idle) {
+    if (play_ == PlayState::Idle) {
         StartLevel();
         return;
     }
@@ -132,16 +132,16 @@ void Game::StartOrAskRestart() {
 void Game::ConfirmRestart() {
     ShowPanel(Panel::RestartQuestion, false);
     ResumeAfterPanel();
-    play_ = Play::Running;
+    play_ = PlayState::Running;
     StartLevel();
 }
 
 void Game::TogglePause() {
-    if (play_ != Play::Paused) {
+    if (play_ != PlayState::Paused) {
         SetFallInterval(0);
-        play_ = Play::Paused;
+        play_ = PlayState::Paused;
     } else {
-        play_ = Play::Running;
+        play_ = PlayState::Running;
         RestoreFallSpeed();
     }
     ports_.window.FocusPlayfield();
@@ -170,7 +170,7 @@ void Game::ClosePanel(Panel panel) {
 }
 
 void Game::ResumeAfterPanel() {
-    if (play_ == Play::Running)
+    if (play_ == PlayState::Running)
         RestoreFallSpeed();
     ports_.window.FocusPlayfield();
 }

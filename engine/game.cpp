@@ -23,18 +23,18 @@ void Game::WindowClosing() {
 View Game::view() const {
     View view;
     // A level in play, or lost, can be started again; a completed one leads to the next.
-    const bool restart = play_ != Play::Idle || gameOver_;
+    const bool restart = play_ != PlayState::Idle || gameOver_;
     view.startLevel = {
         (restart ? "Restart Level " : "Start Level ") + std::to_string(levelToStart_),
         CanClick(Button::StartLevel)};
-    view.pause = {play_ == Play::Paused ? "Continue" : "Pause", CanClick(Button::Pause)};
+    view.pause = {play_ == PlayState::Paused ? "Continue" : "Pause", CanClick(Button::Pause)};
     view.help = {CanClick(Button::Help)};
     view.about = {CanClick(Button::About)};
     view.exit = {CanClick(Button::Exit)};
     view.level = std::to_string(level_);
     view.linesLeft = std::to_string(linesLeft_);
     view.levelCompleteShown = levelComplete_;
-    view.pausedShown = play_ == Play::Paused;
+    view.pausedShown = play_ == PlayState::Paused;
     view.gameOverShown = gameOver_;
     view.gameOverColour = gameOverColour_;
     view.panelsShown = panelsShown_;

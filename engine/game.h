@@ -10,15 +10,15 @@
 
 #include "engine/board.h"
 #include "engine/bricks.h"
+#include "engine/palette.h"
 #include "engine/ports.h"
-#include "engine/types.h"
 #include "engine/view.h"
 
 namespace engine {
 
 // Whether a level is in play: not at all (before the first level, after a completed level, after
 // game over), running, or paused by the player.
-enum class Play { Idle, Running, Paused };
+enum class PlayState { Idle, Running, Paused };
 
 // The keys the game acts on; the window delivers no other.
 enum class Key { Left, Right, Down, Turn };
@@ -45,7 +45,7 @@ class Game {
     // ---- Read-only
     // Every caption, enabled flag and notice of the window, computed from the state below.
     View view() const;
-    Play play() const { return play_; }
+    PlayState playState() const { return play_; }
     int level() const { return level_; }
     int linesLeft() const { return linesLeft_; }
     int fallInterval() const { return fallInterval_; }
@@ -108,7 +108,7 @@ class Game {
     // The facts that events change. What the window shows is computed from them by view().
     Board board_;
     std::optional<Brick> brick_;
-    Play play_ = Play::Idle;
+    PlayState play_ = PlayState::Idle;
     bool fastFall_ = false;  // Down was pressed for this brick: resuming keeps the fast interval
     int level_ = 1;
     int levelToStart_ = 1;  // the level the Start button names

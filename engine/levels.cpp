@@ -17,7 +17,7 @@ constexpr int kCoverColours = 13;
 void Game::FallTick() {
     // A stopped timer delivers nothing; a tick already on its way when it stopped (a panel
     // opened, the game paused) must not move the brick either.
-    if (play_ != Play::Running || fallInterval_ == 0)
+    if (play_ != PlayState::Running || fallInterval_ == 0)
         return;
     if (!brick_) {
         SetLevelSpeed();
@@ -36,7 +36,7 @@ void Game::FallTick() {
         return;
     }
     LandBrick();
-    if (play_ != Play::Running)
+    if (play_ != PlayState::Running)
         return;
     // The next brick starts at the level's speed, whatever the last one did.
     SetLevelSpeed();
@@ -54,7 +54,7 @@ void Game::ChooseLevel(int level) {
 }
 
 void Game::StartLevel() {
-    play_ = Play::Running;
+    play_ = PlayState::Running;
     levelToStart_ = level_;
     linesLeft_ = LinesToClear(level_);
     ports_.painter.Clear();
@@ -104,7 +104,7 @@ void Game::CompleteLevel() {
     SetFallInterval(0);
     linesLeft_ = 0;
     levelToStart_ = level_ + 1;
-    play_ = Play::Idle;
+    play_ = PlayState::Idle;
     levelComplete_ = true;
     ports_.sound.Play(Cue::LevelComplete);
     if (level_ == kLevels)
@@ -121,7 +121,7 @@ void Game::FinishGame() {
 void Game::EndGame() {
     SetFallInterval(0);
     brick_.reset();
-    play_ = Play::Idle;
+    play_ = PlayState::Idle;
     gameOver_ = true;
     // One more brick is painted at the top, and the random cover goes over everything.
     DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});

@@ -3,7 +3,7 @@
 // random source implement these; tests put recording fakes in their place.
 #pragma once
 
-#include "engine/types.h"
+#include "engine/playfield.h"
 
 namespace engine {
 

@@ -18,7 +18,7 @@ Setup& Setup::StartLevel(int level, int kind) {
     return *this;
 }
 
-Setup& Setup::Board(const std::vector<std::string>& rows) {
+Setup& Setup::LandedCells(const std::vector<std::string>& rows) {
     if (rows.size() > static_cast<std::size_t>(kRows))
         throw std::invalid_argument("more rows than the playfield has");
     game_.board_.Clear();
@@ -40,8 +40,8 @@ Setup& Setup::Board(const std::vector<std::string>& rows) {
     return *this;
 }
 
-Setup& Setup::Brick(int kind, int column, int row, int turns) {
-    const engine::Brick brick{kind, turns, column, row};
+Setup& Setup::FallingBrick(int kind, int column, int row, int turns) {
+    const Brick brick{kind, turns, column, row};
     if (game_.brick_) {
         game_.RedrawBrick(*game_.brick_, brick);
     } else {

@@ -162,7 +162,10 @@ struct GameFixture {
 
     // Level 10 completed by a single cell landing in the last gap of the floor row.
     void FinishTheGame() {
-        setup.StartLevel(10, 8).LinesLeft(1).Board({"0222222222222"}).Brick(8, 1, kFloorRow);
+        setup.StartLevel(10, 8)
+            .LinesLeft(1)
+            .LandedCells({"0222222222222"})
+            .FallingBrick(8, 1, kFloorRow);
         game.FallTick();
     }
 };

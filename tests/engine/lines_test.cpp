@@ -26,8 +26,8 @@ TEST_P(Lines, GoldenBoard) {
     GameFixture f;
     f.setup.StartLevel(2, 8)
         .LinesLeft(c.linesLeftBefore)
-        .Board(c.before)
-        .Brick(c.kind, c.column, c.row);
+        .LandedCells(c.before)
+        .FallingBrick(c.kind, c.column, c.row);
     f.ports.Forget();
     f.ports.randoms.push_back(RandomForKind(8, 2));
     f.game.FallTick();
@@ -86,8 +86,8 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
     GameFixture f;
     f.setup.StartLevel(3, 8)
         .LinesLeft(1)
-        .Board({"0111111111111", "0222222222222", "0333333333333", "0444444444444"})
-        .Brick(4, 1, 17);
+        .LandedCells({"0111111111111", "0222222222222", "0333333333333", "0444444444444"})
+        .FallingBrick(4, 1, 17);
     f.ports.Forget();
     f.game.FallTick();
     View v = f.game.view();
@@ -96,7 +96,7 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
     EXPECT_TRUE(v.startLevel.enabled);
     EXPECT_EQ(v.pause.caption, "Pause");
     EXPECT_FALSE(v.pause.enabled);
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(v.levelCompleteShown);
     EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete}));
@@ -112,12 +112,12 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
     EXPECT_FALSE(v.levelCompleteShown);
     EXPECT_EQ(v.level, "4");
     EXPECT_EQ(v.linesLeft, "20");
-    EXPECT_EQ(f.game.play(), Play::Running);
+    EXPECT_EQ(f.game.playState(), PlayState::Running);
 }
 
 TEST(LevelEnd, LevelNineOffersTenWithoutFinishing) {
     GameFixture f;
-    f.setup.StartLevel(9, 8).LinesLeft(1).Board({"1111110111111"}).Brick(8, 7, 20);
+    f.setup.StartLevel(9, 8).LinesLeft(1).LandedCells({"1111110111111"}).FallingBrick(8, 7, 20);
     f.ports.Forget();
     f.game.FallTick();
     EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 10");

@@ -64,7 +64,7 @@ void PlaySequence(std::uint32_t seed, int level, int events, Counts& counts) {
                 row += c == kSpawnColumn ? '0' : static_cast<char>('1' + pick() % 9);
             rows.push_back(row);
         }
-        setup.Board(rows).LinesLeft(1 + static_cast<int>(pick() % 3));
+        setup.LandedCells(rows).LinesLeft(1 + static_cast<int>(pick() % 3));
     }
 
     const Key keys[] = {Key::Left, Key::Right, Key::Down, Key::Turn};

@@ -80,8 +80,8 @@ TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
 TEST(Tick, EmptyPlacesOfABrickNeverOverwriteLandedCells) {
     GameFixture f;
     // "050" over "555" at column 6 of row 18: its empty place (18, 6) lies over a landed cell.
-    f.setup.StartLevel(1, 7).Board({"0000090000000", "0000000000000", "0000009000000"});
-    f.setup.Brick(7, 6, 18);
+    f.setup.StartLevel(1, 7).LandedCells({"0000090000000", "0000000000000", "0000009000000"});
+    f.setup.FallingBrick(7, 6, 18);
     f.game.FallTick();
     EXPECT_EQ(f.Board(18),
               (std::vector<std::string>{"0000095000000", "0000055500000", "0000009000000"}));
@@ -91,12 +91,12 @@ TEST(Tick, BlockedAtTheTopEndsTheGame) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[2][7] = '3';  // directly below the T's lower row
-    f.setup.StartLevel(3, 7).Board(rows);
+    f.setup.StartLevel(3, 7).LandedCells(rows);
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(11, 3)};
     f.game.FallTick();
     const View v = f.game.view();
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(v.gameOverShown);
     EXPECT_EQ(v.startLevel.caption, "Restart Level 3");
@@ -124,9 +124,9 @@ TEST(Tick, BrickComeInOverLandedCellsEndsTheGameInsteadOfFallingThrough) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[0][7] = '6';  // under the T's top cell, with nothing under its lower row
-    f.setup.StartLevel(1, 7).Board(rows);
+    f.setup.StartLevel(1, 7).LandedCells(rows);
     f.game.FallTick();
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_TRUE(f.game.view().gameOverShown);
     EXPECT_EQ(f.Board(), rows);
 }
@@ -135,7 +135,7 @@ TEST(Tick, GameOverCoverColoursAreOneToThirteen) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[2][6] = '1';
-    f.setup.StartLevel(1, 7).Board(rows);
+    f.setup.StartLevel(1, 7).LandedCells(rows);
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(8, 1), 0.0f, 0.99999994f};
     f.game.FallTick();
@@ -160,7 +160,10 @@ TEST(Tick, IgnoredUnlessALevelIsInPlay) {
          }},
         {"level complete",
          [](GameFixture& f) {
-             f.setup.StartLevel(1, 8).LinesLeft(1).Board({"1111110111111"}).Brick(8, 7, 20);
+             f.setup.StartLevel(1, 8)
+                 .LinesLeft(1)
+                 .LandedCells({"1111110111111"})
+                 .FallingBrick(8, 7, 20);
              f.game.FallTick();
          }},
     };
@@ -179,7 +182,7 @@ TEST(Tick, IgnoredUnlessALevelIsInPlay) {
 
 TEST(Tick, SingleCellOnTheFloorLandsAsOneCell) {
     GameFixture f;
-    f.setup.StartLevel(1, 8).Brick(8, 7, kFloorRow);
+    f.setup.StartLevel(1, 8).FallingBrick(8, 7, kFloorRow);
     f.game.FallTick();
     std::vector<std::string> expected = EmptyRows(kRows);
     expected[kFloorRow][6] = '6';

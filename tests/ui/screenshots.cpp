@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
     // Fill the board up to the second row so that the next brick cannot come in.
     const std::vector<std::string> rows(engine::kRows - 1, "0333333333333");
-    window.Arrange([&](engine::Setup& setup) { setup.Board(rows); });
+    window.Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("gameover"));
 
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     window.Arrange([](engine::Setup& setup) {
         setup.StartLevel(10, 8)
             .LinesLeft(1)
-            .Board({"0222222222222"})
-            .Brick(8, 1, engine::kFloorRow);
+            .LandedCells({"0222222222222"})
+            .FallingBrick(8, 1, engine::kFloorRow);
     });
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("finished"));

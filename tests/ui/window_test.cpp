@@ -418,7 +418,7 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     // Landed cells right under the T's lower row: it cannot leave row 0.
     std::vector<std::string> rows(engine::kRows - 2, "0000000000000");
     rows.front() = "0000003330000";
-    window->Arrange([&](engine::Setup& setup) { setup.Board(rows); });
+    window->Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
     Tick("fallTimer");
     ASSERT_TRUE(Control("gameOverNotice")->isVisible());
     EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Restart Level 1"));
@@ -449,8 +449,8 @@ TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
     window->Arrange([](engine::Setup& setup) {
         setup.StartLevel(10, 8)
             .LinesLeft(1)
-            .Board({"0222222222222"})
-            .Brick(8, 1, engine::kFloorRow);
+            .LandedCells({"0222222222222"})
+            .FallingBrick(8, 1, engine::kFloorRow);
     });
     sound.cues.clear();
     Tick("fallTimer");  // lands, clears the row, waits a second, paints and shows the panel
@@ -601,7 +601,7 @@ TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
     EXPECT_EQ(closesDuringCue, 1);
     EXPECT_EQ(std::count(sound.cues.begin(), sound.cues.end(), 10), 1);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Game().play(), engine::Play::Idle);  // the click was not handled
+    EXPECT_EQ(Game().playState(), engine::PlayState::Idle);  // the click was not handled
 }
 
 // ---------------------------------------------------------------- keys
