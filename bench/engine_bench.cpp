@@ -9,38 +9,15 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "tests/fake_ports.h"
 
 namespace {
 
 using namespace engine;
 
-class NullPorts final : public Painter,
-                        public Sound,
-                        public Timers,
-                        public Window,
-                        public Random,
-                        public Waiter {
-  public:
-    void PaintCell(int row, int column, Cell cell) override {
-        benchmark::DoNotOptimize(row + column + cell);
-    }
-    void PaintCover(int row, int column, int colour) override {
-        benchmark::DoNotOptimize(row + column + colour);
-    }
-    void Clear() override {}
-    void Play(Cue cue) override { benchmark::DoNotOptimize(cue); }
-    void PlayToEnd(Cue cue) override { benchmark::DoNotOptimize(cue); }
-    void SetInterval(Timer, int) override {}
-    void FocusPlayfield() override {}
-    void Close() override {}
-    float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
-    void Wait(int) override {}
-    std::mt19937 generator{12345};
-};
-
 struct Bench {
-    NullPorts ports;
-    Game game{Ports{ports, ports, ports, ports, ports, ports}};
+    engine::testing::QuietPorts ports{12345};
+    Game game{ports.AsPorts()};
     Setup setup{game};
     Bench() {
         game.Click(Button::StartLevel);

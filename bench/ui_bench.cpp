@@ -15,30 +15,13 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "tests/fake_ports.h"
 #include "ui/gradients.h"
 #include "ui/mainwindow.h"
 
 namespace {
 
-class Silence final : public engine::Sound {
-  public:
-    void Play(engine::Cue) override {}
-    void PlayToEnd(engine::Cue) override {}
-};
-
-class Dice final : public engine::Random {
-  public:
-    float Next() override {
-        value_ = value_ * 1103515245u + 12345u;
-        return static_cast<float>((value_ >> 8) & 0xFFFF) / 65536.0f;
-    }
-
-  private:
-    unsigned value_ = 1;
-};
-
-Silence silence;
-Dice dice;
+engine::testing::QuietPorts quiet{1};
 std::unique_ptr<ui::MainWindow> window;
 
 // The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
@@ -84,7 +67,7 @@ int Run(int argc, char** argv, const char* ratio) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    window = std::make_unique<ui::MainWindow>(silence, dice);
+    window = std::make_unique<ui::MainWindow>(quiet, quiet);
     window->show();
     QCoreApplication::processEvents();
     const std::string suffix = std::string("/ratio:") + ratio;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "engine/ports.h"
@@ -18,15 +19,22 @@ inline int OneToN(int n, float r) {
     return std::clamp(pick, 1, n);
 }
 
-// The game's one random source, seeded once from the time of day.
-class TimeOfDayRandom final : public Random {
+// Uniform numbers from a generator with a known seed: the same seed, the same numbers. Tests and
+// benchmarks replay games with it.
+class SeededRandom : public Random {
   public:
-    // secondsSinceMidnight as a single-precision value with its fraction of a second.
-    explicit TimeOfDayRandom(float secondsSinceMidnight);
-    float Next() override;
+    explicit SeededRandom(std::uint32_t seed) : generator_(seed) {}
+    float Next() final;
 
   private:
     std::mt19937 generator_;
+};
+
+// The game's one random source, seeded once from the time of day.
+class TimeOfDayRandom final : public SeededRandom {
+  public:
+    // secondsSinceMidnight as a single-precision value with its fraction of a second.
+    explicit TimeOfDayRandom(float secondsSinceMidnight);
 };
 
 }  // namespace engine

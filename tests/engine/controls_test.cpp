@@ -2,7 +2,7 @@
 // Keys, pause, panels, the main buttons' states and the cues of the window's lifecycle.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 // Starting, restarting and losing levels; speeds and quotas.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 // Landings that fill rows, on golden boards; the repaint, and the end of a level.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {

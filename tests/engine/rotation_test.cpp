@@ -2,7 +2,7 @@
 // Turning the falling brick with the turn key: the fit at the top-left corner, and refused turns.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/setup.h"
-#include "tests/ui/fakes.h"
+#include "tests/fake_ports.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
-    ui::testing::RecordingSound sound;
-    ui::testing::FixedRandom random(0.6f);
-    ui::MainWindow window(sound, random);
+    engine::testing::FakePorts fakes;  // the speakers and the dice
+    fakes.fallback = 0.6f;
+    ui::MainWindow window(fakes, fakes);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

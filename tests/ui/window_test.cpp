@@ -17,16 +17,15 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
-#include "tests/ui/fakes.h"
+#include "tests/fake_ports.h"
 #include "ui/mainwindow.h"
 #include "ui/picturebox.h"
 
 namespace ui {
 namespace {
 
+using engine::Cue;
 using engine::Rgb;
-using testing::FixedRandom;
-using testing::RecordingSound;
 
 // At level 1 (11 kinds) r = 0.6 draws kind 7, the T; at game over it paints colour 8.
 constexpr float kDrawsKind7 = 0.6f;
@@ -34,7 +33,8 @@ constexpr float kDrawsKind7 = 0.6f;
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window = std::make_unique<MainWindow>(sound, random);
+        fakes.fallback = kDrawsKind7;
+        window = std::make_unique<MainWindow>(fakes, fakes);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -91,8 +91,7 @@ class WindowTest : public ::testing::Test {
         Tick("fallTimer");  // places the first brick
     }
 
-    RecordingSound sound;
-    FixedRandom random{kDrawsKind7};
+    engine::testing::FakePorts fakes;  // the speakers and the dice
     std::unique_ptr<MainWindow> window;
 };
 
@@ -452,11 +451,12 @@ TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
             .LandedCells({"0222222222222"})
             .FallingBrick(8, 1, engine::kFloorRow);
     });
-    sound.cues.clear();
+    fakes.Forget();
     Tick("fallTimer");  // lands, clears the row, waits a second, paints and shows the panel
 
     ASSERT_TRUE(Control("finishedPanel")->isVisible());
-    EXPECT_EQ(sound.cues, (std::vector<int>{4, 7, 9, 11}));
+    EXPECT_EQ(fakes.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete,
+                                            Cue::Finished}));
     EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Start Level 1"));
     for (const char* name : {"startLevelButton", "aboutButton", "exitButton", "helpButton"}) {
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
@@ -579,18 +579,19 @@ TEST_F(WindowTest, TabWalksTheControlsInTheirOrder) {
 
 TEST_F(WindowTest, ExitClosesThroughTheGoodbyeCue) {
     StartLevel1();
-    sound.cues.clear();
+    fakes.Forget();
     Click("exitButton");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(sound.cues, std::vector<int>{10});
+    EXPECT_TRUE(fakes.cues.empty());
+    EXPECT_EQ(fakes.cuesPlayedToEnd, std::vector<Cue>{Cue::Goodbye});
     EXPECT_FALSE(Timer("fallTimer")->isActive());
     EXPECT_FALSE(Timer("blinkTimer")->isActive());
 }
 
 TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
     int closesDuringCue = 0;
-    sound.onPlay = [&](int cue) {
-        if (cue != 10)
+    fakes.whilePlaying = [&](Cue cue) {
+        if (cue != Cue::Goodbye)
             return;
         // The title bar's close, delivered while the cue still holds the program.
         ++closesDuringCue;
@@ -599,7 +600,8 @@ TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
     };
     window->close();
     EXPECT_EQ(closesDuringCue, 1);
-    EXPECT_EQ(std::count(sound.cues.begin(), sound.cues.end(), 10), 1);
+    EXPECT_EQ(std::count(fakes.cuesPlayedToEnd.begin(), fakes.cuesPlayedToEnd.end(), Cue::Goodbye),
+              1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Game().playState(), engine::PlayState::Idle);  // the click was not handled
 }

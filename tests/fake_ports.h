@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Recording stand-ins for the game's ports, and a game wired to them with its set-up helper.
+// Stand-ins for the game's ports, the one set that every test and benchmark uses. FakePorts
+// records everything the game does to the outside world; QuietPorts does nothing but count the
+// cues and draw seeded random numbers, for long runs.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -10,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/game.h"
-#include "engine/setup.h"
+#include "engine/ports.h"
+#include "engine/random.h"
 
 namespace engine {
 
@@ -47,6 +51,8 @@ class FakePorts final : public Painter,
                         public Random,
                         public Waiter {
   public:
+    Ports AsPorts() { return Ports{*this, *this, *this, *this, *this, *this}; }
+
     void PaintCell(int row, int column, Cell cell) override {
         paints.push_back({PaintOp::kCell, row, column, cell});
         cells[{row, column}] = cell;
@@ -58,8 +64,16 @@ class FakePorts final : public Painter,
         paints.push_back({PaintOp::kClear});
         cells.clear();
     }
-    void Play(Cue cue) override { cues.push_back(cue); }
-    void PlayToEnd(Cue cue) override { cuesPlayedToEnd.push_back(cue); }
+    void Play(Cue cue) override {
+        cues.push_back(cue);
+        if (whilePlaying)
+            whilePlaying(cue);
+    }
+    void PlayToEnd(Cue cue) override {
+        cuesPlayedToEnd.push_back(cue);
+        if (whilePlaying)
+            whilePlaying(cue);
+    }
     void SetInterval(Timer timer, int ms) override { timerWrites.push_back({timer, ms}); }
     void FocusPlayfield() override { ++playfieldFocused; }
     void Close() override { ++closeRequests; }
@@ -112,6 +126,7 @@ class FakePorts final : public Painter,
     std::vector<PaintOp> paints;
     std::vector<Cue> cues;
     std::vector<Cue> cuesPlayedToEnd;
+    std::function<void(Cue)> whilePlaying;  // runs inside Play and PlayToEnd, as a cue would
     std::vector<TimerWrite> timerWrites;
     std::vector<int> waits;
     int playfieldFocused = 0;
@@ -124,55 +139,32 @@ class FakePorts final : public Painter,
     std::map<std::pair<int, int>, Cell> cells;  // by row and column
 };
 
-// A random number that draws kind k at a level: Int(n * r + 1) == k with n kinds in play.
-inline float RandomForKind(int kind, int level) {
-    return (static_cast<float>(kind) - 0.5f) / static_cast<float>(KindsInPlay(level));
-}
+// Ports that do nothing but count the cues; random numbers come from a seeded generator, as the
+// game's own do.
+class QuietPorts final : public Painter,
+                         public Sound,
+                         public Timers,
+                         public Window,
+                         public Waiter,
+                         public SeededRandom {
+  public:
+    explicit QuietPorts(std::uint32_t seed) : SeededRandom(seed) {}
+    Ports AsPorts() { return Ports{*this, *this, *this, *this, *this, *this}; }
 
-struct GameFixture {
-    FakePorts ports;
-    Game game{Ports{ports, ports, ports, ports, ports, ports}};
-    Setup setup{game};
+    void PaintCell(int, int, Cell) override {}
+    void PaintCover(int, int, int) override {}
+    void Clear() override {}
+    void Play(Cue cue) override { ++heard_[static_cast<std::size_t>(cue)]; }
+    void PlayToEnd(Cue cue) override { ++heard_[static_cast<std::size_t>(cue)]; }
+    void SetInterval(Timer, int) override {}
+    void FocusPlayfield() override {}
+    void Close() override {}  // the window would close; play goes on
+    void Wait(int) override {}
 
-    // The landed cells, rows top..20 as 13 digits.
-    std::vector<std::string> Board(int top = kTopRow) const {
-        std::vector<std::string> rows;
-        for (int row = top; row <= kFloorRow; ++row) {
-            std::string line;
-            for (int column = kFirstColumn; column <= kLastColumn; ++column)
-                line += static_cast<char>('0' + game.board().At(row, column));
-            rows.push_back(line);
-        }
-        return rows;
-    }
+    long Heard(Cue cue) const { return heard_[static_cast<std::size_t>(cue)]; }
 
-    // What the playfield should show: the landed cells with the falling brick over them.
-    std::vector<std::string> BoardWithBrick(int top = kTopRow) const {
-        std::vector<std::string> rows = Board(kTopRow);
-        if (const auto& brick = game.fallingBrick()) {
-            const Shape& shape = brick->shape();
-            for (int n = 0; n < shape.cellCount; ++n) {
-                const ShapeCell& cell = shape.cells[n];
-                rows[brick->row + cell.row][brick->column + cell.column - kFirstColumn] =
-                    static_cast<char>('0' + cell.colour);
-            }
-        }
-        return {rows.begin() + top, rows.end()};
-    }
-
-    // Level 10 completed by a single cell landing in the last gap of the floor row.
-    void FinishTheGame() {
-        setup.StartLevel(10, 8)
-            .LinesLeft(1)
-            .LandedCells({"0222222222222"})
-            .FallingBrick(8, 1, kFloorRow);
-        game.FallTick();
-    }
+  private:
+    std::array<long, kCueCount + 1> heard_{};
 };
-
-// n empty rows of the playfield, for boards drawn from the top.
-inline std::vector<std::string> EmptyRows(int n) {
-    return std::vector<std::string>(static_cast<std::size_t>(n), "0000000000000");
-}
 
 }  // namespace engine::testing
