@@ -18,6 +18,7 @@
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "tests/fake_ports.h"
+#include "ui/controltable.h"
 #include "ui/mainwindow.h"
 #include "ui/picturebox.h"
 
@@ -118,55 +119,37 @@ TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedClientArea) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" BRIKKA"));
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage().size(), QSize(32, 32));
-    EXPECT_EQ(window->size(), QSize(3975 / 15, 4350 / 15));
+    EXPECT_EQ(window->size(), QSize(kClientWidth / 15, kClientHeight / 15));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->objectName(), QStringLiteral("mainWindow"));
     // Shapes and lines are painted by their container; they are no widgets.
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("statusBox")), nullptr);
 }
 
-struct Place {
-    const char* name;
-    const char* parent;
-    int left, top, width, height;  // twips
-};
-
 // Panels and buttons as the game's layout places them.
-const Place kPlaces[] = {
-    {"finishedPanel", "mainWindow", 120, 120, 3750, 4095},
-    {"helpPanel", "mainWindow", 480, 120, 3015, 3975},
-    {"aboutPanel", "mainWindow", 720, 480, 2655, 3375},
-    {"restartQuestion", "mainWindow", 720, 1320, 2535, 1335},
-    {"startLevelButton", "mainWindow", 2520, 840, 1335, 255},
-    {"exitButton", "mainWindow", 2520, 3840, 1335, 255},
-    {"aboutButton", "mainWindow", 2520, 3360, 1335, 375},
-    {"pauseButton", "mainWindow", 2520, 1200, 1335, 375},
-    {"playfield", "mainWindow", 240, 840, 1995, 3255},
-    {"helpButton", "mainWindow", 2520, 3000, 1335, 255},
-    {"titleBanner", "mainWindow", 120, 120, 3735, 495},
-    {"aboutOkButton", "aboutPanel", 1680, 3000, 855, 255},
-    {"restartYesButton", "restartQuestion", 1350, 960, 975, 255},
-    {"restartNoButton", "restartQuestion", 120, 960, 975, 255},
-    {"helpOkButton", "helpPanel", 1800, 3000, 1095, 855},
-    {"finishedOkButton", "finishedPanel", 120, 3480, 3495, 375},
-};
-
 TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
-    for (const Place& p : kPlaces) {
-        SCOPED_TRACE(p.name);
-        QWidget* w = Control(p.name);
+    for (const ControlEntry& entry : kControls) {
+        if (entry.kind != ControlKind::PictureBox && entry.kind != ControlKind::Button)
+            continue;
+        const std::string name(entry.name);
+        const std::string parent(entry.parent);
+        SCOPED_TRACE(name);
+        QWidget* w = Control(name.c_str());
         int border = 0;
-        if (std::string(p.parent) != "mainWindow") {
-            border = qobject_cast<PictureBox*>(Control(p.parent))->borderWidth();
-            EXPECT_EQ(w->parentWidget(), Control(p.parent));
+        if (parent != "mainWindow") {
+            border = qobject_cast<PictureBox*>(Control(parent.c_str()))->borderWidth();
+            EXPECT_EQ(w->parentWidget(), Control(parent.c_str()));
         }
+        const Place& p = entry.place;
         EXPECT_EQ(w->geometry(),
                   QRect(p.left / 15 + border, p.top / 15 + border, p.width / 15, p.height / 15));
     }
-    // The playfield's drawing area lies inside its one-pixel border: 1965 x 3225 twips.
+    // The playfield's drawing area lies inside its one-pixel border.
     auto* playfield = qobject_cast<PictureBox*>(Control("playfield"));
+    const Place& outer = kControls[IndexOf(kPlayfield)].place;
     EXPECT_EQ(playfield->borderWidth(), 1);
-    EXPECT_EQ(playfield->image().size(), QSize(131, 215) * Ratio());
+    EXPECT_EQ(playfield->image().size(),
+              QSize(outer.width / 15 - 2, outer.height / 15 - 2) * Ratio());
     EXPECT_EQ(qobject_cast<PictureBox*>(Control("finishedPanel"))->borderWidth(), 2);
 }
 
