@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "ui/controltable.h"
+#include "ui/twips.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare Qt window"));
-    // 3975 x 4350 twips at 15 twips to the pixel, as the game's window.
-    window.setFixedSize(265, 290);
+    // The client area of the game's window, at 15 twips to the pixel. Only the size is read from
+    // the game: nothing of it is linked in.
+    window.setFixedSize(ui::kClientWidth / ui::kTwipsPerPixel,
+                        ui::kClientHeight / ui::kTwipsPerPixel);
     window.show();
     return app.exec();
 }

@@ -9,34 +9,15 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "tests/fake_ports.h"
 
 namespace {
 
 using namespace engine;
 
-class NullPorts final : public Painter,
-                        public Sound,
-                        public Timers,
-                        public Window,
-                        public Random,
-                        public Waiter {
-  public:
-    void Fill(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
-    void Outline(Surface, TwipRect r, Rgb) override { benchmark::DoNotOptimize(r); }
-    void Clear(Surface) override {}
-    void Play(Cue cue) override { benchmark::DoNotOptimize(cue); }
-    void PlayToEnd(Cue cue) override { benchmark::DoNotOptimize(cue); }
-    void SetInterval(Timer, int) override {}
-    void FocusPlayfield() override {}
-    void Close() override {}
-    float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
-    void Wait(int) override {}
-    std::mt19937 generator{12345};
-};
-
 struct Bench {
-    NullPorts ports;
-    Game game{Ports{ports, ports, ports, ports, ports, ports}};
+    engine::testing::QuietPorts ports{12345};
+    Game game{ports.AsPorts()};
     Setup setup{game};
     Bench() {
         game.Click(Button::StartLevel);
@@ -50,7 +31,7 @@ void BM_FallTick(benchmark::State& state) {
         // On the floor, the brick is lifted back up instead of landing.
         const Brick& brick = *b.game.fallingBrick();
         if (brick.row + brick.shape().height - 1 == kFloorRow)
-            b.setup.Brick(brick.kind, brick.column, 1, brick.turns);
+            b.setup.FallingBrick(brick.kind, brick.column, 1, brick.turns);
         b.game.FallTick();
     }
 }
@@ -64,7 +45,7 @@ void BM_LandingClearsFourRows(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // Rows 17..20 full but for column 1, where an upright bar of four comes down.
-        b.setup.Board(rows).Brick(4, 1, 17).LinesLeft(15);
+        b.setup.LandedCells(rows).FallingBrick(4, 1, 17).LinesLeft(15);
         state.ResumeTiming();
         b.game.FallTick();
     }

@@ -15,34 +15,17 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "tests/fake_ports.h"
+#include "ui/gradients.h"
 #include "ui/mainwindow.h"
 
 namespace {
 
-class Silence final : public engine::Sound {
-  public:
-    void Play(engine::Cue) override {}
-    void PlayToEnd(engine::Cue) override {}
-};
-
-class Dice final : public engine::Random {
-  public:
-    float Next() override {
-        value_ = value_ * 1103515245u + 12345u;
-        return static_cast<float>((value_ >> 8) & 0xFFFF) / 65536.0f;
-    }
-
-  private:
-    unsigned value_ = 1;
-};
-
-Silence silence;
-Dice dice;
+engine::testing::QuietPorts quiet{1};
 std::unique_ptr<ui::MainWindow> window;
 
 // The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
 void BoardRepaint(benchmark::State& state) {
-    engine::Setup setup(window->game());
     std::vector<std::string> rows;
     for (int r = engine::kTopRow; r <= engine::kFloorRow; ++r) {
         std::string row;
@@ -50,24 +33,32 @@ void BoardRepaint(benchmark::State& state) {
             row += (r + c) % 3 == 0 ? '0' : static_cast<char>('1' + (r * c) % 9);
         rows.push_back(row);
     }
-    for (auto _ : state)
-        setup.Board(rows);
+    window->Arrange([&](engine::Setup& setup) {
+        for (auto _ : state)
+            setup.LandedCells(rows);
+    });
     state.SetItemsProcessed(state.iterations() * engine::kRows * engine::kColumns);
 }
 
 // One row of fall of the T: its squares painted out where it leaves them and in one row lower.
 void FallStep(benchmark::State& state) {
-    engine::Setup setup(window->game());
-    int row = 0;
-    for (auto _ : state) {
-        setup.Brick(7, engine::kSpawnColumn, row);
-        row = row == 18 ? 0 : row + 1;
-    }
+    window->Arrange([&](engine::Setup& setup) {
+        int row = 0;
+        for (auto _ : state) {
+            setup.FallingBrick(7, engine::kSpawnColumn, row);
+            row = row == 18 ? 0 : row + 1;
+        }
+    });
 }
 
+// The series the window paints before it first shows, on picture boxes of its own size.
 void PaintGradients(benchmark::State& state) {
+    QWidget host;
+    host.resize(window->size());
+    const ui::Controls controls =
+        ui::BuildControls(&host, &host, ui::Twips(), host.devicePixelRatioF());
     for (auto _ : state)
-        window->PaintGradients();
+        ui::PaintGradients(controls);
     state.SetItemsProcessed(state.iterations() * 2026);
 }
 
@@ -76,7 +67,7 @@ int Run(int argc, char** argv, const char* ratio) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    window = std::make_unique<ui::MainWindow>(silence, dice);
+    window = std::make_unique<ui::MainWindow>(quiet, quiet);
     window->show();
     QCoreApplication::processEvents();
     const std::string suffix = std::string("/ratio:") + ratio;

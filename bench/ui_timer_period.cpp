@@ -12,20 +12,10 @@
 #include <vector>
 
 #include "engine/game.h"
+#include "tests/fake_ports.h"
 #include "ui/mainwindow.h"
 
 namespace {
-
-class Silence final : public engine::Sound {
-  public:
-    void Play(engine::Cue) override {}
-    void PlayToEnd(engine::Cue) override {}
-};
-
-class Zero final : public engine::Random {
-  public:
-    float Next() override { return 0.0f; }
-};
 
 void Measure(ui::MainWindow& window, int interval, int ticks) {
     using Clock = std::chrono::steady_clock;
@@ -65,10 +55,8 @@ int main(int argc, char** argv) {
     const int fastTicks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000;
     const int slowTicks = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
     QApplication app(argc, argv);
-    Silence silence;
-    Zero zero;
-    ui::MainWindow window(silence, zero);
-    window.PaintGradients();
+    engine::testing::QuietPorts quiet{1};
+    ui::MainWindow window(quiet, quiet);
     window.show();
     Measure(window, engine::kFastFallInterval, fastTicks);
     Measure(window, engine::FallInterval(1), slowTicks);

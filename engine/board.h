@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/bricks.h"
-#include "engine/types.h"
+#include "engine/playfield.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The twenty kinds of brick: their spawn shapes, how many take part at each level, every
-// orientation a quarter turn clockwise from the one before, and the falling brick itself.
+// The twenty kinds of brick: their spawn shapes, every orientation a quarter turn clockwise from
+// the one before, the kind a level draws, and the falling brick itself.
 #pragma once
 
 #include <array>
@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/types.h"
+#include "engine/levelrules.h"
+#include "engine/playfield.h"
+#include "engine/random.h"
 
 namespace engine {
 
 inline constexpr int kKinds = 20;
-inline constexpr int kLevels = 10;
 inline constexpr int kMaxBrickSide = 4;
 inline constexpr int kMaxBrickCells = 7;
 inline constexpr int kOrientations = 4;
@@ -102,55 +103,42 @@ inline constexpr std::array<Shape, kKinds + 1> kCatalogue = {{
     MakeShape("101", "151", "101"),     // 20 H
 }};
 
-// How many kinds, counted from kind 1, take part at each level; index 0 is unused.
-inline constexpr std::array<int, kLevels + 1> kKindsInPlay = {0,  11, 13, 13, 16, 16,
-                                                              16, 18, 18, 19, 20};
-
 // The kind that a random r (0 <= r < 1) draws at a level: each kind in play equally likely.
 inline int KindDrawn(int level, float r) {
-    return OneToN(kKindsInPlay[level], r);
+    return OneToN(KindsInPlay(level), r);
+}
+
+// The shape a quarter turn clockwise, its bounding box kept at the top-left corner: the cell in
+// row i, column j of a shape h rows high moves to row j, column h - 1 - i.
+constexpr Shape TurnedClockwise(const Shape& shape) {
+    Shape turned;
+    turned.height = shape.width;
+    turned.width = shape.height;
+    for (int row = 0; row < turned.height; ++row) {
+        for (int column = 0; column < turned.width; ++column) {
+            const int fromRow = shape.height - 1 - column;
+            for (int n = 0; n < shape.cellCount; ++n) {
+                if (shape.cells[n].row != fromRow || shape.cells[n].column != row)
+                    continue;
+                turned.cells[turned.cellCount++] = ShapeCell{row, column, shape.cells[n].colour};
+                turned.rowMasks[row] |= static_cast<std::uint8_t>(1u << column);
+            }
+        }
+    }
+    return turned;
 }
 
 // Orientations by kind, from the spawn orientation on, each a quarter turn clockwise from the one
 // before. The square, the single cell and the plus look the same in every orientation.
-inline constexpr std::array<std::array<Shape, kOrientations>, kKinds + 1> kOrientationTable = {{
-    {},
-    {MakeShape("11", "01", "01"), MakeShape("001", "111"), MakeShape("10", "10", "11"),
-     MakeShape("111", "100")},
-    {MakeShape("11", "10", "10"), MakeShape("111", "001"), MakeShape("01", "01", "11"),
-     MakeShape("100", "111")},
-    {MakeShape("22", "22"), MakeShape("22", "22"), MakeShape("22", "22"), MakeShape("22", "22")},
-    {MakeShape("3", "3", "3", "3"), MakeShape("3333"), MakeShape("3", "3", "3", "3"),
-     MakeShape("3333")},
-    {MakeShape("440", "044"), MakeShape("04", "44", "40"), MakeShape("440", "044"),
-     MakeShape("04", "44", "40")},
-    {MakeShape("044", "440"), MakeShape("40", "44", "04"), MakeShape("044", "440"),
-     MakeShape("40", "44", "04")},
-    {MakeShape("050", "555"), MakeShape("50", "55", "50"), MakeShape("555", "050"),
-     MakeShape("05", "55", "05")},
-    {MakeShape("6"), MakeShape("6"), MakeShape("6"), MakeShape("6")},
-    {MakeShape("99", "09"), MakeShape("09", "99"), MakeShape("90", "99"), MakeShape("99", "90")},
-    {MakeShape("11"), MakeShape("1", "1"), MakeShape("11"), MakeShape("1", "1")},
-    {MakeShape("666"), MakeShape("6", "6", "6"), MakeShape("666"), MakeShape("6", "6", "6")},
-    {MakeShape("007", "777", "700"), MakeShape("770", "070", "077"), MakeShape("007", "777", "700"),
-     MakeShape("770", "070", "077")},
-    {MakeShape("700", "777", "007"), MakeShape("077", "070", "770"), MakeShape("700", "777", "007"),
-     MakeShape("077", "070", "770")},
-    {MakeShape("888", "808"), MakeShape("88", "08", "88"), MakeShape("808", "888"),
-     MakeShape("88", "80", "88")},
-    {MakeShape("999", "900", "900"), MakeShape("999", "009", "009"), MakeShape("009", "009", "999"),
-     MakeShape("900", "900", "999")},
-    {MakeShape("999", "009", "009"), MakeShape("009", "009", "999"), MakeShape("900", "900", "999"),
-     MakeShape("999", "900", "900")},
-    {MakeShape("88", "08", "08", "08"), MakeShape("0008", "8888"),
-     MakeShape("80", "80", "80", "88"), MakeShape("8888", "8000")},
-    {MakeShape("88", "80", "80", "80"), MakeShape("8888", "0008"),
-     MakeShape("08", "08", "08", "88"), MakeShape("8000", "8888")},
-    {MakeShape("030", "343", "030"), MakeShape("030", "343", "030"), MakeShape("030", "343", "030"),
-     MakeShape("030", "343", "030")},
-    {MakeShape("101", "151", "101"), MakeShape("111", "050", "111"), MakeShape("101", "151", "101"),
-     MakeShape("111", "050", "111")},
-}};
+inline constexpr auto kOrientationTable = [] {
+    std::array<std::array<Shape, kOrientations>, kKinds + 1> table{};
+    for (int kind = 1; kind <= kKinds; ++kind) {
+        table[kind][0] = kCatalogue[kind];
+        for (int turns = 1; turns < kOrientations; ++turns)
+            table[kind][turns] = TurnedClockwise(table[kind][turns - 1]);
+    }
+    return table;
+}();
 
 // A brick at a place: its kind, how far it has turned, and the row and column of the top-left
 // corner of its bounding box, about which it turns.

@@ -69,21 +69,25 @@ void Game::FastFall() {
 // ---------------------------------------------------------------- buttons
 
 bool Game::CanClick(Button button) const {
-    if (const ButtonView* state = view_.StateOf(button))
-        return state->enabled;
     switch (button) {
+        case Button::StartLevel:
+        case Button::Help:
+        case Button::About:
+        case Button::Exit:
+            return !PanelHoldsPlay();
+        case Button::Pause:
+            return !PanelHoldsPlay() && play_ != PlayState::Idle;
         case Button::AboutOk:
-            return view_.Shown(Panel::About);
+            return Shown(Panel::About);
         case Button::HelpOk:
-            return view_.Shown(Panel::Help);
+            return Shown(Panel::Help);
         case Button::RestartYes:
         case Button::RestartNo:
-            return view_.Shown(Panel::RestartQuestion);
+            return Shown(Panel::RestartQuestion);
         case Button::FinishedOk:
-            return view_.Shown(Panel::Finished);
-        default:
-            return false;
+            return Shown(Panel::Finished);
     }
+    return false;
 }
 
 void Game::Click(Button button) {
@@ -116,10 +120,8 @@ void Game::Click(Button button) {
 // The Start button starts the level it names at once when none is in play; a level in play or
 // paused is thrown away only after the player confirms.
 void Game::StartOrAskRestart() {
-    view_.levelCompleteShown = false;
-    level_ = levelToStart_;
-    ShowLevel();
-    if (play_ == Play::Idle) {
+    ChooseLevel(levelToStart_);
+    if (play_ == PlayState::Idle) {
         StartLevel();
         return;
     }
@@ -129,21 +131,17 @@ void Game::StartOrAskRestart() {
 
 void Game::ConfirmRestart() {
     ShowPanel(Panel::RestartQuestion, false);
-    RestoreButtons();
-    play_ = Play::Running;
+    ResumeAfterPanel();
+    play_ = PlayState::Running;
     StartLevel();
 }
 
 void Game::TogglePause() {
-    if (play_ != Play::Paused) {
+    if (play_ != PlayState::Paused) {
         SetFallInterval(0);
-        play_ = Play::Paused;
-        view_.pause.caption = "Continue";
-        view_.pausedShown = true;
+        play_ = PlayState::Paused;
     } else {
-        view_.pause.caption = "Pause";
-        play_ = Play::Running;
-        view_.pausedShown = false;
+        play_ = PlayState::Running;
         RestoreFallSpeed();
     }
     ports_.window.FocusPlayfield();
@@ -151,51 +149,30 @@ void Game::TogglePause() {
 
 // ---------------------------------------------------------------- panels
 
+bool Game::PanelHoldsPlay() const {
+    return Shown(Panel::About) || Shown(Panel::Help) || Shown(Panel::RestartQuestion);
+}
+
 // While About, Help or the restart question is open, play stops and no other panel can open.
 void Game::OpenPanel(Panel panel) {
     SetFallInterval(0);
-    DisableMainButtons();
     ShowPanel(panel, true);
 }
 
 void Game::ClosePanel(Panel panel) {
     ShowPanel(panel, false);
     // The finished-game panel leaves the buttons behind it enabled, so About or Help can be
-    // opened underneath it. Closing it then must not enable the buttons of the panel still open:
-    // that panel's own "OK" does so.
-    if (view_.Shown(Panel::About) || view_.Shown(Panel::RestartQuestion) ||
-        view_.Shown(Panel::Help)) {
+    // opened underneath it. Closing it then must not resume play: the open panel's own button
+    // does so.
+    if (PanelHoldsPlay())
         return;
-    }
-    RestoreButtons();
+    ResumeAfterPanel();
 }
 
-void Game::RestoreButtons() {
-    switch (play_) {
-        case Play::Idle:
-            view_.pause.enabled = false;
-            break;
-        case Play::Running:
-            RestoreFallSpeed();
-            view_.pause.enabled = true;
-            break;
-        case Play::Paused:
-            view_.pause.enabled = true;
-            break;
-    }
-    view_.startLevel.enabled = true;
-    view_.about.enabled = true;
-    view_.exit.enabled = true;
-    view_.help.enabled = true;
+void Game::ResumeAfterPanel() {
+    if (play_ == PlayState::Running)
+        RestoreFallSpeed();
     ports_.window.FocusPlayfield();
-}
-
-void Game::DisableMainButtons() {
-    view_.startLevel.enabled = false;
-    view_.about.enabled = false;
-    view_.exit.enabled = false;
-    view_.pause.enabled = false;
-    view_.help.enabled = false;
 }
 
 // A brick sent down with the Down key goes on at the fast interval.

@@ -1,48 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The game's tables, the window's lifecycle, and how the rules show themselves: captions written
-// from numbers, cells painted at places derived from rows and columns.
+// The window's lifecycle, and how the rules show themselves: what the window shows, computed from
+// the game's state, and cells painted as the board and the falling brick hold them.
 #include "engine/game.h"
 
 namespace engine {
-
-namespace {
-
-// Index: the level, 1..10.
-constexpr std::array<int, kLevels + 1> kFallIntervals = {0,   170, 160, 150, 140, 130,
-                                                         120, 110, 100, 80,  40};
-constexpr std::array<int, kLevels + 1> kLinesToClear = {0, 15, 15, 15, 20, 20, 15, 15, 15, 15, 10};
-
-}  // namespace
-
-int FallInterval(int level) {
-    return kFallIntervals.at(static_cast<std::size_t>(level));
-}
-
-int LinesToClear(int level) {
-    return kLinesToClear.at(static_cast<std::size_t>(level));
-}
-
-const ButtonView* View::StateOf(Button button) const {
-    switch (button) {
-        case Button::StartLevel:
-            return &startLevel;
-        case Button::Pause:
-            return &pause;
-        case Button::Help:
-            return &help;
-        case Button::About:
-            return &about;
-        case Button::Exit:
-            return &exit;
-        case Button::AboutOk:
-        case Button::HelpOk:
-        case Button::RestartYes:
-        case Button::RestartNo:
-        case Button::FinishedOk:
-            break;
-    }
-    return nullptr;
-}
 
 Game::Game(Ports ports) : ports_(ports) {}
 
@@ -57,59 +18,58 @@ void Game::WindowClosing() {
     ports_.sound.PlayToEnd(Cue::Goodbye);
 }
 
-// ---------------------------------------------------------------- captions
+// ---------------------------------------------------------------- what the window shows
 
-void Game::ShowStartButton(bool restart) {
-    view_.startLevel.caption =
-        (restart ? "Restart Level " : "Start Level ") + std::to_string(levelToStart_);
+View Game::view() const {
+    View view;
+    // A level in play, or lost, can be started again; a completed one leads to the next.
+    const bool restart = play_ != PlayState::Idle || gameOver_;
+    view.startLevel = {
+        (restart ? "Restart Level " : "Start Level ") + std::to_string(levelToStart_),
+        CanClick(Button::StartLevel)};
+    view.pause = {play_ == PlayState::Paused ? "Continue" : "Pause", CanClick(Button::Pause)};
+    view.help = {CanClick(Button::Help)};
+    view.about = {CanClick(Button::About)};
+    view.exit = {CanClick(Button::Exit)};
+    view.level = std::to_string(level_);
+    view.linesLeft = std::to_string(linesLeft_);
+    view.levelCompleteShown = levelComplete_;
+    view.pausedShown = play_ == PlayState::Paused;
+    view.gameOverShown = gameOver_;
+    view.gameOverColour = gameOverColour_;
+    view.panelsShown = panelsShown_;
+    return view;
 }
 
-void Game::ShowLevel() {
-    view_.level = std::to_string(level_);
-}
-
-void Game::ShowLinesLeft() {
-    view_.linesLeft = std::to_string(linesLeft_);
-}
-
-void Game::ShowPanel(Panel panel, bool shown) {
-    view_.panelsShown[static_cast<std::size_t>(panel)] = shown;
+bool View::Enabled(Button button) const {
+    switch (button) {
+        case Button::StartLevel:
+            return startLevel.enabled;
+        case Button::Pause:
+            return pause.enabled;
+        case Button::Help:
+            return help.enabled;
+        case Button::About:
+            return about.enabled;
+        case Button::Exit:
+            return exit.enabled;
+        case Button::AboutOk:
+        case Button::HelpOk:
+        case Button::RestartYes:
+        case Button::RestartNo:
+        case Button::FinishedOk:
+            break;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- painting
-
-namespace {
-
-// The painted square of a cell whose origin is at (x, y) twips.
-constexpr TwipRect SquareAt(int x, int y) {
-    return TwipRect{x + kCellInset, y + kCellInset, x + kCellExtent, y + kCellExtent};
-}
-
-constexpr TwipRect SquareOf(int row, int column) {
-    return SquareAt(CellOriginX(column), CellOriginY(row));
-}
-
-}  // namespace
-
-void Game::PaintSquare(int x, int y, int colour) {
-    const TwipRect square = SquareAt(x, y);
-    ports_.painter.Fill(Surface::Playfield, square, kPalette[colour]);
-    // An empty cell is a plain square that also covers the border an occupied one had there.
-    if (colour != kLightYellow)
-        ports_.painter.Outline(Surface::Playfield, square, kPalette[kBlack]);
-}
-
-void Game::PaintCell(int row, int column, int colour) {
-    PaintSquare(CellOriginX(column), CellOriginY(row), colour);
-}
 
 void Game::DrawBrick(const Brick& brick) {
     const Shape& shape = brick.shape();
     for (int n = 0; n < shape.cellCount; ++n) {
         const ShapeCell& cell = shape.cells[n];
-        const TwipRect square = SquareOf(brick.row + cell.row, brick.column + cell.column);
-        ports_.painter.Fill(Surface::Playfield, square, kPalette[cell.colour]);
-        ports_.painter.Outline(Surface::Playfield, square, kPalette[kBlack]);
+        ports_.painter.PaintCell(brick.row + cell.row, brick.column + cell.column, cell.colour);
     }
 }
 
@@ -119,20 +79,17 @@ void Game::RedrawBrick(const Brick& from, const Brick& to) {
     for (int n = 0; n < was.cellCount; ++n) {
         const int row = from.row + was.cells[n].row;
         const int column = from.column + was.cells[n].column;
-        // A square that the brick still covers is painted over below.
-        if (!is.Covers(row - to.row, column - to.column)) {
-            ports_.painter.Fill(Surface::Playfield, SquareOf(row, column), kPalette[kLightYellow]);
-        }
+        // A cell that the brick still covers is painted over below.
+        if (!is.Covers(row - to.row, column - to.column))
+            ports_.painter.PaintCell(row, column, kEmptyCell);
     }
     DrawBrick(to);
 }
 
 void Game::RepaintBoard() {
     for (int row = kTopRow; row <= kFloorRow; ++row) {
-        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-            const Cell cell = board_.At(row, column);
-            PaintCell(row, column, cell == kEmptyCell ? kLightYellow : cell);
-        }
+        for (int column = kFirstColumn; column <= kLastColumn; ++column)
+            ports_.painter.PaintCell(row, column, board_.At(row, column));
     }
 }
 

@@ -10,71 +10,22 @@
 
 #include "engine/board.h"
 #include "engine/bricks.h"
+#include "engine/palette.h"
 #include "engine/ports.h"
-#include "engine/types.h"
+#include "engine/view.h"
 
 namespace engine {
 
-enum class Play { Idle, Running, Paused };
+// Whether a level is in play: not at all (before the first level, after a completed level, after
+// game over), running, or paused by the player.
+enum class PlayState { Idle, Running, Paused };
 
 // The keys the game acts on; the window delivers no other.
 enum class Key { Left, Right, Down, Turn };
 
-enum class Button {
-    StartLevel,  // "Start Level n" or "Restart Level n"
-    Pause,       // "Pause" or "Continue"
-    Help,
-    About,
-    Exit,
-    AboutOk,
-    HelpOk,
-    RestartYes,
-    RestartNo,
-    FinishedOk,
-};
-inline constexpr int kButtonCount = 10;
-
-// The information panels shown over the window.
-enum class Panel { About, Help, RestartQuestion, Finished };
-inline constexpr int kPanelCount = 4;
-
 inline constexpr int kFastFallInterval = 7;  // ms
 inline constexpr int kBlinkInterval = 250;   // ms
 inline constexpr int kFinishWait = 1000;     // ms, after level 10
-
-// How fast a level falls: ms per row.
-int FallInterval(int level);
-// How many rows a level asks the player to clear.
-int LinesToClear(int level);
-
-struct ButtonView {
-    std::string caption;
-    bool enabled = true;
-    friend bool operator==(const ButtonView&, const ButtonView&) = default;
-};
-
-// Everything of the window that the rules change. The rules write it; the window shows it after
-// every event and never writes it.
-struct View {
-    // The five buttons beside the playfield.
-    ButtonView startLevel{"Start Level 1"};
-    ButtonView pause{"Pause", false};
-    ButtonView help{"Help"};
-    ButtonView about{"About"};
-    ButtonView exit{"Exit"};
-    std::string level{"1"};
-    std::string linesLeft{"15"};
-    bool levelCompleteShown = false;
-    bool pausedShown = false;
-    bool gameOverShown = false;
-    int gameOverColour = kBlack;  // palette index; the blink alternates black and bright white
-    std::array<bool, kPanelCount> panelsShown{};
-
-    bool Shown(Panel panel) const { return panelsShown[static_cast<std::size_t>(panel)]; }
-    // One of the five buttons beside the playfield; nullptr for a panel's own button, which is
-    // always enabled and keeps its caption.
-    const ButtonView* StateOf(Button button) const;
-};
 
 class Game {
   public:
@@ -92,8 +43,9 @@ class Game {
     bool CanClick(Button button) const;
 
     // ---- Read-only
-    const View& view() const { return view_; }
-    Play play() const { return play_; }
+    // Every caption, enabled flag and notice of the window, computed from the state below.
+    View view() const;
+    PlayState playState() const { return play_; }
     int level() const { return level_; }
     int linesLeft() const { return linesLeft_; }
     int fallInterval() const { return fallInterval_; }
@@ -114,11 +66,15 @@ class Game {
     void TogglePause();
     void OpenPanel(Panel panel);
     void ClosePanel(Panel panel);
-    // After a panel: the buttons enabled as the play state wants them, play resumed if it ran.
-    void RestoreButtons();
+    // After a panel: play resumes if it ran, and the playfield takes the focus back.
+    void ResumeAfterPanel();
     void RestoreFallSpeed();
-    void DisableMainButtons();
-    void ShowPanel(Panel panel, bool shown);
+    bool Shown(Panel panel) const { return panelsShown_[static_cast<std::size_t>(panel)]; }
+    void ShowPanel(Panel panel, bool shown) {
+        panelsShown_[static_cast<std::size_t>(panel)] = shown;
+    }
+    // About, Help or the restart question is open: play stops and the main buttons wait for it.
+    bool PanelHoldsPlay() const;
     bool CanFall() const;
     bool CanMove(int columns) const;
     bool CanTurn() const;
@@ -127,6 +83,7 @@ class Game {
     void FastFall();
 
     // ---- Levels: start, fall, landing, rows, the end of a level and of the game
+    void ChooseLevel(int level);
     void StartLevel();
     int RandomKind();
     void BringInBrick(int kind);
@@ -139,13 +96,7 @@ class Game {
     void SetFallInterval(int milliseconds);
     void SetBlinkInterval(int milliseconds);
 
-    // ---- Captions and painting
-    void ShowStartButton(bool restart);
-    void ShowLevel();
-    void ShowLinesLeft();
-    // The square of a cell whose origin is at (x, y) twips.
-    void PaintSquare(int x, int y, int colour);
-    void PaintCell(int row, int column, int colour);
+    // ---- Painting, in cells
     void DrawBrick(const Brick& brick);
     // The brick's picture taken from one place or orientation to another: painted out where it
     // no longer lies, then painted in where it is now.
@@ -154,15 +105,19 @@ class Game {
     void RepaintBoard();
 
     Ports ports_;
-    View view_;
+    // The facts that events change. What the window shows is computed from them by view().
     Board board_;
     std::optional<Brick> brick_;
-    Play play_ = Play::Idle;
+    PlayState play_ = PlayState::Idle;
     bool fastFall_ = false;  // Down was pressed for this brick: resuming keeps the fast interval
     int level_ = 1;
     int levelToStart_ = 1;  // the level the Start button names
-    int linesLeft_ = 15;
-    int fallInterval_ = 0;  // ms, 0 while the fall timer is stopped
+    int linesLeft_ = LinesToClear(1);
+    std::array<bool, kPanelCount> panelsShown_{};
+    bool levelComplete_ = false;
+    bool gameOver_ = false;        // from a game over until the next level starts
+    int gameOverColour_ = kBlack;  // palette index, changed by the blink
+    int fallInterval_ = 0;         // ms, 0 while the fall timer is stopped
     int blinkInterval_ = 0;
 };
 

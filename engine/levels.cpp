@@ -7,19 +7,17 @@ namespace engine {
 
 namespace {
 
-// The game-over cover: 13 columns of squares in random colours 1..13 over every row, and one row
-// more, which falls below the visible playfield. Each square lies five twips right of the cell it
-// covers.
+// The game-over cover: squares in random colours 1..13 over every cell, and over one row more,
+// which lies below the floor and out of sight.
 constexpr int kCoverRows = kRows + 1;
 constexpr int kCoverColours = 13;
-constexpr int kCoverShift = 5;
 
 }  // namespace
 
 void Game::FallTick() {
     // A stopped timer delivers nothing; a tick already on its way when it stopped (a panel
     // opened, the game paused) must not move the brick either.
-    if (play_ != Play::Running || fallInterval_ == 0)
+    if (play_ != PlayState::Running || fallInterval_ == 0)
         return;
     if (!brick_) {
         SetLevelSpeed();
@@ -38,7 +36,7 @@ void Game::FallTick() {
         return;
     }
     LandBrick();
-    if (play_ != Play::Running)
+    if (play_ != PlayState::Running)
         return;
     // The next brick starts at the level's speed, whatever the last one did.
     SetLevelSpeed();
@@ -46,26 +44,25 @@ void Game::FallTick() {
 }
 
 void Game::BlinkTick() {
-    view_.gameOverColour = view_.gameOverColour == kBrightWhite ? kBlack : kBrightWhite;
+    gameOverColour_ = gameOverColour_ == kBrightWhite ? kBlack : kBrightWhite;
+}
+
+// The level that the next start begins; the notice of the level completed before goes.
+void Game::ChooseLevel(int level) {
+    levelComplete_ = false;
+    level_ = level;
 }
 
 void Game::StartLevel() {
-    view_.pausedShown = false;
-    play_ = Play::Running;
+    play_ = PlayState::Running;
     levelToStart_ = level_;
-    ShowStartButton(true);
     linesLeft_ = LinesToClear(level_);
-    ShowLinesLeft();
-    ports_.painter.Clear(Surface::Playfield);
+    ports_.painter.Clear();
     board_.Clear();
     // The level's first tick brings the first brick in.
     brick_.reset();
-    view_.gameOverShown = false;
-    view_.pause = {"Pause", true};
+    gameOver_ = false;
     SetLevelSpeed();
-    view_.startLevel.enabled = true;
-    view_.about.enabled = true;
-    view_.exit.enabled = true;
     ports_.window.FocusPlayfield();
 }
 
@@ -98,22 +95,17 @@ void Game::LandBrick() {
     ports_.sound.Play(Cue::RowsCleared);
     RepaintBoard();
     linesLeft_ -= removed;
-    if (linesLeft_ > 0) {
-        ShowLinesLeft();
+    if (linesLeft_ > 0)
         return;
-    }
     CompleteLevel();
 }
 
 void Game::CompleteLevel() {
     SetFallInterval(0);
     linesLeft_ = 0;
-    ShowLinesLeft();
     levelToStart_ = level_ + 1;
-    ShowStartButton(false);
-    view_.pause = {"Pause", false};
-    play_ = Play::Idle;
-    view_.levelCompleteShown = true;
+    play_ = PlayState::Idle;
+    levelComplete_ = true;
     ports_.sound.Play(Cue::LevelComplete);
     if (level_ == kLevels)
         FinishGame();
@@ -122,38 +114,25 @@ void Game::CompleteLevel() {
 void Game::FinishGame() {
     ports_.waiter.Wait(kFinishWait);
     levelToStart_ = 1;
-    ShowStartButton(false);
     ports_.sound.Play(Cue::Finished);
-    // Stripes 5 twips high at a pitch of 10, painted from the bottom upwards, each a shade
-    // lighter in red and blue than the one below.
-    int shade = 0;
-    for (int i = 400; i >= 0; --i, ++shade) {
-        ports_.painter.Fill(Surface::FinishedPanel, TwipRect{0, 10 * i, 3750, 10 * i + 5},
-                            ClampedRgb(shade, 55, shade));
-    }
     ShowPanel(Panel::Finished, true);
 }
 
 void Game::EndGame() {
     SetFallInterval(0);
     brick_.reset();
-    play_ = Play::Idle;
+    play_ = PlayState::Idle;
+    gameOver_ = true;
     // One more brick is painted at the top, and the random cover goes over everything.
     DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});
-    for (int row = 0; row < kCoverRows; ++row) {
-        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-            PaintSquare(CellOriginX(column) + kCoverShift, CellOriginY(row),
-                        OneToN(kCoverColours, ports_.random.Next()));
-        }
+    for (int row = kTopRow; row < kTopRow + kCoverRows; ++row) {
+        for (int column = kFirstColumn; column <= kLastColumn; ++column)
+            ports_.painter.PaintCover(row, column, OneToN(kCoverColours, ports_.random.Next()));
     }
     ports_.sound.Play(Cue::GameOver);
-    view_.gameOverShown = true;
     SetBlinkInterval(kBlinkInterval);
     // The Start button offers the same level again, without a question.
     levelToStart_ = level_;
-    ShowStartButton(true);
-    view_.startLevel.enabled = true;
-    view_.pause.enabled = false;
 }
 
 void Game::SetLevelSpeed() {

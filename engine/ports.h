@@ -3,21 +3,22 @@
 // random source implement these; tests put recording fakes in their place.
 #pragma once
 
-#include "engine/types.h"
+#include "engine/playfield.h"
 
 namespace engine {
 
-// The two picture boxes the rules paint on.
-enum class Surface { Playfield, FinishedPanel };
-
+// The playfield's picture, in cells. The window knows where a cell lies and how its square looks;
+// the rules say only which cell shows what.
 class Painter {
   public:
     virtual ~Painter() = default;
-    virtual void Fill(Surface surface, TwipRect rect, Rgb colour) = 0;
-    // One pixel wide, on the rectangle's edges.
-    virtual void Outline(Surface surface, TwipRect rect, Rgb colour) = 0;
-    // Fills the whole surface with its background colour.
-    virtual void Clear(Surface surface) = 0;
+    // The cell's square shows the cell: empty, or occupied in its colour.
+    virtual void PaintCell(int row, int column, Cell cell) = 0;
+    // One square of the game-over cover, in palette colour 1..13, over the cell. The cover reaches
+    // one row below the floor, out of sight.
+    virtual void PaintCover(int row, int column, int colour) = 0;
+    // Every cell of the picture empty.
+    virtual void Clear() = 0;
 };
 
 // The game's sound cues; each value is the number of the cue's file, "Brikka01.dat" and on.

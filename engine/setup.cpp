@@ -6,9 +6,7 @@
 namespace engine {
 
 Setup& Setup::StartLevel(int level) {
-    game_.view_.levelCompleteShown = false;
-    game_.level_ = level;
-    game_.ShowLevel();
+    game_.ChooseLevel(level);
     game_.StartLevel();
     return *this;
 }
@@ -20,7 +18,7 @@ Setup& Setup::StartLevel(int level, int kind) {
     return *this;
 }
 
-Setup& Setup::Board(const std::vector<std::string>& rows) {
+Setup& Setup::LandedCells(const std::vector<std::string>& rows) {
     if (rows.size() > static_cast<std::size_t>(kRows))
         throw std::invalid_argument("more rows than the playfield has");
     game_.board_.Clear();
@@ -42,8 +40,8 @@ Setup& Setup::Board(const std::vector<std::string>& rows) {
     return *this;
 }
 
-Setup& Setup::Brick(int kind, int column, int row, int turns) {
-    const engine::Brick brick{kind, turns, column, row};
+Setup& Setup::FallingBrick(int kind, int column, int row, int turns) {
+    const Brick brick{kind, turns, column, row};
     if (game_.brick_) {
         game_.RedrawBrick(*game_.brick_, brick);
     } else {
@@ -55,7 +53,6 @@ Setup& Setup::Brick(int kind, int column, int row, int turns) {
 
 Setup& Setup::LinesLeft(int lines) {
     game_.linesLeft_ = lines;
-    game_.ShowLinesLeft();
     return *this;
 }
 

@@ -22,10 +22,10 @@ class Setup {
     // The landed cells, as rows of 13 digits ('0' empty, '1'..'9' a cell in that colour); the
     // last row given is the floor row, the rows above the first are empty. The playfield is
     // repainted to show them, with the falling brick on top.
-    Setup& Board(const std::vector<std::string>& rows);
+    Setup& LandedCells(const std::vector<std::string>& rows);
     // The falling brick: its kind, its quarter turns from the spawn orientation, and the column
     // and row of its top-left corner. It is erased where it was and painted there.
-    Setup& Brick(int kind, int column, int row, int turns = 0);
+    Setup& FallingBrick(int kind, int column, int row, int turns = 0);
     // The rows still to clear in the level.
     Setup& LinesLeft(int lines);
 

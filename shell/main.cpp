@@ -174,8 +174,6 @@ int main(int argc, char** argv) {
     // Nothing may be added to the window's caption, whatever name this copy gave itself above.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
 
-    window.PaintGradients();
-    window.game().WindowOpened();
     window.show();
 
     const bool x11 = platform == QStringLiteral("xcb");

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Every control of the window and of its panels, front to back within each container, with its
-// place and size in twips. The window is built from this table alone.
+// Every control of the window and of its panels, in the order a person reads the window: the
+// window from top to bottom, then each panel. The window is built from this table alone.
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
-#include "engine/game.h"
+#include "engine/view.h"
+#include "ui/look.h"
 
 namespace ui {
 
@@ -26,58 +27,124 @@ enum class Role {
     GameOverNotice,
 };
 
-// "MS Sans Serif" is the window's default face; "Times New Roman" the serif one.
-enum class Face { SansSerif, Serif };
-enum class Align { Left, Centre, Right };
-enum class Frame { None, Flat, Sunken };
-
-struct Colour {
-    enum class Role { Unset, Rgb, ButtonText, WindowText, ButtonFace, WindowFrame };
-    Role role = Role::Unset;
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-};
-
-constexpr Colour Rgb(int r, int g, int b) {
-    return Colour{Colour::Role::Rgb, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                  static_cast<std::uint8_t>(b)};
-}
-inline constexpr Colour kButtonText{Colour::Role::ButtonText};
-inline constexpr Colour kWindowText{Colour::Role::WindowText};
-inline constexpr Colour kButtonFace{Colour::Role::ButtonFace};
-
-struct FontStyle {
-    Face face = Face::SansSerif;
-    double points = 8.25;
-    bool bold = false;
-};
-inline constexpr FontStyle kDefaultFont{};
-
-struct ControlEntry {
-    std::string_view name;    // the widget's object name
-    std::string_view parent;  // the name of the window or of the picture box that holds it
-    // What the rules know the control as, if anything.
-    std::optional<engine::Button> button;
-    std::optional<engine::Panel> panel;
-    Role role = Role::None;
-    ControlKind kind = ControlKind::Label;
-    // A line runs from (left, top) to (left + width, top + height).
+// Left, top, width and height in twips, in the drawing area of the control's parent. A line runs
+// from (left, top) to (left + width, top + height).
+struct Place {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
+};
+
+struct ControlEntry {
+    std::string_view name;    // the widget's object name
+    std::string_view parent;  // the window, or a picture box listed before this entry
+    ControlKind kind = ControlKind::Label;
+    Place place;
     std::string_view text;
     FontStyle font;
     Colour fore;  // text; outline of shapes and lines
     Colour back;  // picture boxes, opaque labels; the fill of shapes
     Align align = Align::Centre;
     Frame frame = Frame::None;
-    int lineWidth = 1;  // pixels: the outline of a shape
+    int lineWidth = 1;  // pixels: the border of a picture box, the outline of a shape
     bool shown = true;
+    // What the rules know the control as, if anything.
+    std::optional<engine::Button> button;
+    std::optional<engine::Panel> panel;
+    Role role = Role::None;
+
+    // The border of a picture box, in pixels; other controls have none of their own.
+    constexpr int BorderPixels() const {
+        return kind == ControlKind::PictureBox && frame != Frame::None ? lineWidth : 0;
+    }
+
+    constexpr ControlEntry Keeps(Role as) const {
+        ControlEntry entry = *this;
+        entry.role = as;
+        return entry;
+    }
+    // A label with a background and a border of its own.
+    constexpr ControlEntry Opaque(Colour background, Frame border) const {
+        ControlEntry entry = *this;
+        entry.back = background;
+        entry.frame = border;
+        return entry;
+    }
 };
 
-inline constexpr std::string_view kWindowName = "mainWindow";
+inline constexpr std::string_view kWindow = "mainWindow";
+inline constexpr std::string_view kPlayfield = "playfield";
+
+// The entries of the table, one maker per kind of control; Box makes a picture box.
+constexpr ControlEntry Entry(std::string_view name, std::string_view parent, ControlKind kind,
+                             Place place) {
+    ControlEntry entry;
+    entry.name = name;
+    entry.parent = parent;
+    entry.kind = kind;
+    entry.place = place;
+    return entry;
+}
+constexpr ControlEntry Box(std::string_view name, std::string_view parent, Place place,
+                           Colour background, Role role) {
+    ControlEntry entry = Entry(name, parent, ControlKind::PictureBox, place);
+    entry.back = background;
+    entry.frame = Frame::Flat;
+    entry.role = role;
+    return entry;
+}
+// A panel lies on the window, out of sight until the rules show it.
+constexpr ControlEntry Panel(std::string_view name, Place place, Colour background,
+                             engine::Panel panel, Frame frame = Frame::Flat, int border = 1) {
+    ControlEntry entry = Entry(name, kWindow, ControlKind::PictureBox, place);
+    entry.back = background;
+    entry.frame = frame;
+    entry.lineWidth = border;
+    entry.shown = false;
+    entry.panel = panel;
+    return entry;
+}
+constexpr ControlEntry Label(std::string_view name, std::string_view parent, Place place,
+                             std::string_view text, FontStyle font, Colour colour,
+                             Align align = Align::Centre) {
+    ControlEntry entry = Entry(name, parent, ControlKind::Label, place);
+    entry.text = text;
+    entry.font = font;
+    entry.fore = colour;
+    entry.align = align;
+    return entry;
+}
+// A notice lies over the playfield, out of sight until the rules show it.
+constexpr ControlEntry Notice(std::string_view name, Place place, std::string_view text,
+                              FontStyle font, Colour colour, Role role) {
+    ControlEntry entry = Label(name, kPlayfield, place, text, font, colour);
+    entry.shown = false;
+    entry.role = role;
+    return entry;
+}
+constexpr ControlEntry Button(std::string_view name, std::string_view parent, Place place,
+                              std::string_view caption, engine::Button button) {
+    ControlEntry entry = Entry(name, parent, ControlKind::Button, place);
+    entry.text = caption;
+    entry.button = button;
+    return entry;
+}
+constexpr ControlEntry Shape(std::string_view name, std::string_view parent, Place place,
+                             Colour outline, int width, Colour fill = {}) {
+    ControlEntry entry = Entry(name, parent, ControlKind::Shape, place);
+    entry.fore = outline;
+    entry.back = fill;
+    entry.lineWidth = width;
+    return entry;
+}
+constexpr ControlEntry Line(std::string_view name, std::string_view parent, Place place,
+                            Colour colour) {
+    ControlEntry entry = Entry(name, parent, ControlKind::Line, place);
+    entry.fore = colour;
+    return entry;
+}
+
 inline constexpr std::string_view kWindowCaption = " BRIKKA";
 inline constexpr int kWindowLeft = 2445;
 inline constexpr int kWindowTop = 1515;
@@ -87,513 +154,215 @@ inline constexpr Colour kWindowBackground = Rgb(0, 0, 255);
 
 inline constexpr FontStyle kSerif11{Face::Serif, 11.25, true};
 inline constexpr FontStyle kSerif15{Face::Serif, 15.75, true};
-inline constexpr FontStyle kSansBold9{Face::SansSerif, 9.75, true};
 inline constexpr FontStyle kSansBold8{Face::SansSerif, 8.25, true};
+inline constexpr FontStyle kSansBold9{Face::SansSerif, 9.75, true};
 inline constexpr FontStyle kSansBold12{Face::SansSerif, 12, true};
 inline constexpr FontStyle kSansBold24{Face::SansSerif, 24, true};
 
+// Within a container, picture boxes and buttons lie in front of labels, and labels in front of
+// shapes and lines; among controls of one sort, a later entry lies in front of an earlier one. So
+// each panel, listed after the window's own controls, covers them, and the last panel covers all.
+// The captions that the rules write (the Start and Pause buttons, the level and the lines left)
+// are left empty here: the game's view fills them in before the window first shows.
 // The About panel names no person and no address: the game is made by its developers, and the
 // project's README says where they can be reached.
-inline constexpr auto kPictureBox = ControlKind::PictureBox;
-inline constexpr auto kLabel = ControlKind::Label;
-inline constexpr auto kButton = ControlKind::Button;
-inline constexpr auto kShape = ControlKind::Shape;
-inline constexpr auto kLine = ControlKind::Line;
-
-// Each entry names only what differs from the defaults above; GCC warns about every member a
-// designated initializer leaves out, which here is the point.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 inline constexpr std::array kControls = {
-    // ---- on the window
-    ControlEntry{.name = "finishedPanel",
-                 .parent = "mainWindow",
-                 .panel = engine::Panel::Finished,
-                 .kind = kPictureBox,
-                 .left = 120,
-                 .top = 120,
-                 .width = 3750,
-                 .height = 4095,
-                 .back = kButtonFace,
-                 .frame = Frame::Sunken,
-                 .lineWidth = 2,
-                 .shown = false},
-    ControlEntry{.name = "helpPanel",
-                 .parent = "mainWindow",
-                 .panel = engine::Panel::Help,
-                 .kind = kPictureBox,
-                 .left = 480,
-                 .top = 120,
-                 .width = 3015,
-                 .height = 3975,
-                 .back = Rgb(192, 64, 0),
-                 .frame = Frame::Flat,
-                 .shown = false},
-    ControlEntry{.name = "aboutPanel",
-                 .parent = "mainWindow",
-                 .panel = engine::Panel::About,
-                 .kind = kPictureBox,
-                 .left = 720,
-                 .top = 480,
-                 .width = 2655,
-                 .height = 3375,
-                 .back = Rgb(192, 0, 192),
-                 .frame = Frame::Flat,
-                 .shown = false},
-    ControlEntry{.name = "restartQuestion",
-                 .parent = "mainWindow",
-                 .panel = engine::Panel::RestartQuestion,
-                 .kind = kPictureBox,
-                 .left = 720,
-                 .top = 1320,
-                 .width = 2535,
-                 .height = 1335,
-                 .back = Rgb(0, 0, 128),
-                 .frame = Frame::Flat,
-                 .shown = false},
-    ControlEntry{.name = "startLevelButton",
-                 .parent = "mainWindow",
-                 .button = engine::Button::StartLevel,
-                 .kind = kButton,
-                 .left = 2520,
-                 .top = 840,
-                 .width = 1335,
-                 .height = 255,
-                 .text = "Start Level 1"},
-    ControlEntry{.name = "exitButton",
-                 .parent = "mainWindow",
-                 .button = engine::Button::Exit,
-                 .kind = kButton,
-                 .left = 2520,
-                 .top = 3840,
-                 .width = 1335,
-                 .height = 255,
-                 .text = "Exit"},
-    ControlEntry{.name = "aboutButton",
-                 .parent = "mainWindow",
-                 .button = engine::Button::About,
-                 .kind = kButton,
-                 .left = 2520,
-                 .top = 3360,
-                 .width = 1335,
-                 .height = 375,
-                 .text = "About"},
-    ControlEntry{.name = "pauseButton",
-                 .parent = "mainWindow",
-                 .button = engine::Button::Pause,
-                 .kind = kButton,
-                 .left = 2520,
-                 .top = 1200,
-                 .width = 1335,
-                 .height = 375,
-                 .text = "Pause"},
-    ControlEntry{.name = "playfield",
-                 .parent = "mainWindow",
-                 .role = Role::Playfield,
-                 .kind = kPictureBox,
-                 .left = 240,
-                 .top = 840,
-                 .width = 1995,
-                 .height = 3255,
-                 .back = Rgb(255, 255, 0),
-                 .frame = Frame::Flat},
-    ControlEntry{.name = "helpButton",
-                 .parent = "mainWindow",
-                 .button = engine::Button::Help,
-                 .kind = kButton,
-                 .left = 2520,
-                 .top = 3000,
-                 .width = 1335,
-                 .height = 255,
-                 .text = "Help"},
-    ControlEntry{.name = "titleBanner",
-                 .parent = "mainWindow",
-                 .role = Role::TitleBanner,
-                 .kind = kPictureBox,
-                 .left = 120,
-                 .top = 120,
-                 .width = 3735,
-                 .height = 495,
-                 .back = Rgb(0, 0, 64),
-                 .frame = Frame::Flat},
-    ControlEntry{.name = "levelHeading",
-                 .parent = "mainWindow",
-                 .left = 2640,
-                 .top = 1680,
-                 .width = 615,
-                 .height = 255,
-                 .text = "Level",
-                 .font = kSerif11,
-                 .fore = Rgb(0, 0, 192),
-                 .align = Align::Left},
-    ControlEntry{.name = "linesLeftHeading",
-                 .parent = "mainWindow",
-                 .left = 2640,
-                 .top = 2280,
-                 .width = 1095,
-                 .height = 255,
-                 .text = "Lines Left",
-                 .font = kSerif11,
-                 .fore = Rgb(0, 0, 192),
-                 .align = Align::Left},
-    ControlEntry{.name = "linesLeft",
-                 .parent = "mainWindow",
-                 .role = Role::LinesLeft,
-                 .left = 2880,
-                 .top = 2520,
-                 .width = 855,
-                 .height = 375,
-                 .text = "15",
-                 .font = kSerif15,
-                 .fore = Rgb(0, 64, 64),
-                 .align = Align::Right},
-    ControlEntry{.name = "level",
-                 .parent = "mainWindow",
-                 .role = Role::Level,
-                 .left = 2880,
-                 .top = 1920,
-                 .width = 855,
-                 .height = 375,
-                 .text = "1",
-                 .font = kSerif15,
-                 .fore = Rgb(0, 64, 64),
-                 .align = Align::Right},
-    ControlEntry{.name = "statusBox",
-                 .parent = "mainWindow",
-                 .kind = kShape,
-                 .left = 2520,
-                 .top = 1680,
-                 .width = 1335,
-                 .height = 1215,
-                 .fore = kWindowText,
-                 .back = Rgb(192, 192, 255)},
+    // ---- the window: the title banner, the playfield, and the column of buttons beside it
+    Box("titleBanner", kWindow, {120, 120, 3735, 495}, Rgb(0, 0, 64), Role::TitleBanner),
+    Label("title", "titleBanner", {0, 0, 3735, 495}, "BRIKKA", {Face::Serif, 24, true},
+          Rgb(255, 255, 192)),
+    Box(kPlayfield, kWindow, {240, 840, 1995, 3255}, Rgb(255, 255, 0), Role::Playfield),
+    Notice("gameOverNotice", {0, 840, 2055, 1215}, "GAME OVER", {Face::Serif, 27.75, true},
+           Rgb(0, 0, 0), Role::GameOverNotice),
+    Notice("pausedNotice", {0, 960, 1935, 1095}, "GAME PAUSED", {Face::SansSerif, 24, false},
+           kButtonText, Role::PausedNotice),
+    Notice("levelCompleteNotice", {0, 960, 1935, 975}, "Level Complete!",
+           {Face::Serif, 21.75, true}, kButtonText, Role::LevelCompleteNotice),
+    Button("startLevelButton", kWindow, {2520, 840, 1335, 255}, "", engine::Button::StartLevel),
+    Button("pauseButton", kWindow, {2520, 1200, 1335, 375}, "", engine::Button::Pause),
+    Shape("statusBox", kWindow, {2520, 1680, 1335, 1215}, kWindowText, 1, Rgb(192, 192, 255)),
+    Label("levelHeading", kWindow, {2640, 1680, 615, 255}, "Level", kSerif11, Rgb(0, 0, 192),
+          Align::Left),
+    Label("level", kWindow, {2880, 1920, 855, 375}, "", kSerif15, Rgb(0, 64, 64), Align::Right)
+        .Keeps(Role::Level),
+    Label("linesLeftHeading", kWindow, {2640, 2280, 1095, 255}, "Lines Left", kSerif11,
+          Rgb(0, 0, 192), Align::Left),
+    Label("linesLeft", kWindow, {2880, 2520, 855, 375}, "", kSerif15, Rgb(0, 64, 64), Align::Right)
+        .Keeps(Role::LinesLeft),
+    Button("helpButton", kWindow, {2520, 3000, 1335, 255}, "Help", engine::Button::Help),
+    Button("aboutButton", kWindow, {2520, 3360, 1335, 375}, "About", engine::Button::About),
+    Button("exitButton", kWindow, {2520, 3840, 1335, 255}, "Exit", engine::Button::Exit),
 
-    // ---- title banner
-    ControlEntry{.name = "title",
-                 .parent = "titleBanner",
-                 .left = 0,
-                 .top = 0,
-                 .width = 3735,
-                 .height = 495,
-                 .text = "BRIKKA",
-                 .font = {Face::Serif, 24, true},
-                 .fore = Rgb(255, 255, 192)},
+    // ---- the restart question
+    Panel("restartQuestion", {720, 1320, 2535, 1335}, Rgb(0, 0, 128),
+          engine::Panel::RestartQuestion),
+    Shape("restartQuestionFrame", "restartQuestion", {0, 0, 2475, 1305}, kWindowText, 5),
+    Label("restartQuestionText", "restartQuestion", {160, 0, 2175, 855},
+          "Are you sure you want to restart this level?", kSansBold12, Rgb(255, 255, 192)),
+    Button("restartNoButton", "restartQuestion", {120, 960, 975, 255}, "NO",
+           engine::Button::RestartNo),
+    Button("restartYesButton", "restartQuestion", {1350, 960, 975, 255}, "YES",
+           engine::Button::RestartYes),
 
-    // ---- playfield
-    ControlEntry{.name = "levelCompleteNotice",
-                 .parent = "playfield",
-                 .role = Role::LevelCompleteNotice,
-                 .left = 0,
-                 .top = 960,
-                 .width = 1935,
-                 .height = 975,
-                 .text = "Level Complete!",
-                 .font = {Face::Serif, 21.75, true},
-                 .fore = kButtonText,
-                 .shown = false},
-    ControlEntry{.name = "pausedNotice",
-                 .parent = "playfield",
-                 .role = Role::PausedNotice,
-                 .left = 0,
-                 .top = 960,
-                 .width = 1935,
-                 .height = 1095,
-                 .text = "GAME PAUSED",
-                 .font = {Face::SansSerif, 24, false},
-                 .fore = kButtonText,
-                 .shown = false},
-    ControlEntry{.name = "gameOverNotice",
-                 .parent = "playfield",
-                 .role = Role::GameOverNotice,
-                 .left = 0,
-                 .top = 840,
-                 .width = 2055,
-                 .height = 1215,
-                 .text = "GAME OVER",
-                 .font = {Face::Serif, 27.75, true},
-                 .fore = Rgb(0, 0, 0),
-                 .shown = false},
+    // ---- the About panel
+    Panel("aboutPanel", {720, 480, 2655, 3375}, Rgb(192, 0, 192), engine::Panel::About),
+    Shape("aboutFrame", "aboutPanel", {0, 0, 2625, 3350}, kWindowText, 5),
+    Label("aboutTitle", "aboutPanel", {120, 120, 2415, 375}, "About BRIKKA", kSansBold12,
+          Rgb(255, 255, 128)),
+    Line("aboutTitleRule", "aboutPanel", {120, 480, 2400, 0}, kWindowText),
+    Label("aboutVersion", "aboutPanel", {960, 390, 615, 230}, "Ver. 1.1", kDefaultFont,
+          Rgb(255, 255, 255), Align::Left),
+    Label("aboutCredit", "aboutPanel", {120, 600, 2415, 255}, "by the Brikka developers",
+          kSansBold12, Rgb(192, 255, 255)),
+    Label("aboutShareware", "aboutPanel", {120, 960, 2415, 255}, "Shareware", kSansBold9,
+          Rgb(0, 0, 128))
+        .Opaque(Rgb(255, 255, 192), Frame::Flat),
+    Label("aboutPlea", "aboutPanel", {120, 1320, 2415, 330}, "Please send 9$ to", kSansBold9,
+          Rgb(128, 255, 128)),
+    Shape("aboutAddressCard", "aboutPanel", {240, 1560, 2175, 735}, kWindowText, 1,
+          Rgb(255, 255, 255)),
+    Label("aboutAddressName", "aboutPanel", {120, 1560, 2415, 255}, "The Brikka developers",
+          kSansBold8, Rgb(0, 0, 128)),
+    Label("aboutAddressLine1", "aboutPanel", {120, 1740, 2415, 255}, "(no postal address: Brikka",
+          kSansBold8, Rgb(0, 0, 128)),
+    Label("aboutAddressLine2", "aboutPanel", {120, 1920, 2415, 255}, "is free to play; see the",
+          kSansBold8, Rgb(0, 0, 128)),
+    Label("aboutAddressLine3", "aboutPanel", {120, 2100, 2415, 255}, "project's README file)",
+          kSansBold8, Rgb(0, 0, 128)),
+    Label("aboutContact", "aboutPanel", {120, 2400, 2415, 255}, "Contact: see the README",
+          kSansBold9, Rgb(255, 255, 255)),
+    Label("aboutUpdates", "aboutPanel", {0, 2640, 2655, 255}, "Updates: see the README",
+          kDefaultFont, Rgb(255, 255, 255)),
+    Label("aboutCopyright", "aboutPanel", {120, 3000, 1335, 255}, "\u00A9 2026 Brikka",
+          kDefaultFont, Rgb(255, 255, 192), Align::Left),
+    Button("aboutOkButton", "aboutPanel", {1680, 3000, 855, 255}, "OK", engine::Button::AboutOk),
 
-    // ---- About panel
-    ControlEntry{.name = "aboutOkButton",
-                 .parent = "aboutPanel",
-                 .button = engine::Button::AboutOk,
-                 .kind = kButton,
-                 .left = 1680,
-                 .top = 3000,
-                 .width = 855,
-                 .height = 255,
-                 .text = "OK"},
-    ControlEntry{.name = "aboutAddressLine3",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 2100,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "project's README file)",
-                 .font = kSansBold8,
-                 .fore = Rgb(0, 0, 128)},
-    ControlEntry{.name = "aboutAddressLine2",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 1920,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "is free to play; see the",
-                 .font = kSansBold8,
-                 .fore = Rgb(0, 0, 128)},
-    ControlEntry{.name = "aboutAddressLine1",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 1740,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "(no postal address: Brikka",
-                 .font = kSansBold8,
-                 .fore = Rgb(0, 0, 128)},
-    ControlEntry{.name = "aboutAddressName",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 1560,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "The Brikka developers",
-                 .font = kSansBold8,
-                 .fore = Rgb(0, 0, 128)},
-    ControlEntry{.name = "aboutPlea",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 1320,
-                 .width = 2415,
-                 .height = 330,
-                 .text = "Please send 9$ to",
-                 .font = kSansBold9,
-                 .fore = Rgb(128, 255, 128)},
-    ControlEntry{.name = "aboutUpdates",
-                 .parent = "aboutPanel",
-                 .left = 0,
-                 .top = 2640,
-                 .width = 2655,
-                 .height = 255,
-                 .text = "Updates: see the README",
-                 .fore = Rgb(255, 255, 255)},
-    ControlEntry{.name = "aboutFrame",
-                 .parent = "aboutPanel",
-                 .kind = kShape,
-                 .left = 0,
-                 .top = 0,
-                 .width = 2625,
-                 .height = 3350,
-                 .fore = kWindowText,
-                 .lineWidth = 5},
-    ControlEntry{.name = "aboutVersion",
-                 .parent = "aboutPanel",
-                 .left = 960,
-                 .top = 390,
-                 .width = 615,
-                 .height = 230,
-                 .text = "Ver. 1.1",
-                 .fore = Rgb(255, 255, 255),
-                 .align = Align::Left},
-    ControlEntry{.name = "aboutShareware",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 960,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "Shareware",
-                 .font = kSansBold9,
-                 .fore = Rgb(0, 0, 128),
-                 .back = Rgb(255, 255, 192),
-                 .frame = Frame::Flat},
-    ControlEntry{.name = "aboutContact",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 2400,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "Contact: see the README",
-                 .font = kSansBold9,
-                 .fore = Rgb(255, 255, 255)},
-    ControlEntry{.name = "aboutCopyright",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 3000,
-                 .width = 1335,
-                 .height = 255,
-                 .text = "\u00A9 2026 Brikka",
-                 .fore = Rgb(255, 255, 192),
-                 .align = Align::Left},
-    ControlEntry{.name = "aboutCredit",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 600,
-                 .width = 2415,
-                 .height = 255,
-                 .text = "by the Brikka developers",
-                 .font = kSansBold12,
-                 .fore = Rgb(192, 255, 255)},
-    ControlEntry{.name = "aboutTitleRule",
-                 .parent = "aboutPanel",
-                 .kind = kLine,
-                 .left = 120,
-                 .top = 480,
-                 .width = 2400,
-                 .height = 0,
-                 .fore = kWindowText},
-    ControlEntry{.name = "aboutTitle",
-                 .parent = "aboutPanel",
-                 .left = 120,
-                 .top = 120,
-                 .width = 2415,
-                 .height = 375,
-                 .text = "About BRIKKA",
-                 .font = kSansBold12,
-                 .fore = Rgb(255, 255, 128)},
-    ControlEntry{.name = "aboutAddressCard",
-                 .parent = "aboutPanel",
-                 .kind = kShape,
-                 .left = 240,
-                 .top = 1560,
-                 .width = 2175,
-                 .height = 735,
-                 .fore = kWindowText,
-                 .back = Rgb(255, 255, 255)},
+    // ---- the Help panel
+    Panel("helpPanel", {480, 120, 3015, 3975}, Rgb(192, 64, 0), engine::Panel::Help),
+    Shape("helpFrame", "helpPanel", {0, 0, 2985, 3945}, kWindowText, 5),
+    Label("helpTitle", "helpPanel", {120, 120, 2775, 495}, "HELP", kSansBold24, Rgb(255, 255, 192)),
+    Label("helpGoal", "helpPanel", {120, 750, 2775, 975},
+          "Ok, This is very simple! All you have to do is make the falling bricks form horizontal "
+          "lines, then they disappear. If they form a structure that is as tall as the game "
+          "window, the game is over.",
+          kDefaultFont, Rgb(0, 255, 0), Align::Left),
+    Label("helpKeys", "helpPanel", {120, 1800, 2775, 975},
+          "Navigate the bricks using the right and left arrow keys, and to send the bricks down "
+          "quickly, just press the down arrow key. Use insert to rotate the bricks.",
+          kDefaultFont, Rgb(0, 255, 0), Align::Left),
+    Line("helpRule", "helpPanel", {0, 2880, 3000, 0}, kWindowText),
+    Label("helpContact", "helpPanel", {120, 3000, 1575, 855},
+          "I think this is enough. for questions send e-mail to the address in the README",
+          kDefaultFont, Rgb(192, 255, 255)),
+    Button("helpOkButton", "helpPanel", {1800, 3000, 1095, 855}, "OK", engine::Button::HelpOk),
 
-    // ---- restart question
-    ControlEntry{.name = "restartYesButton",
-                 .parent = "restartQuestion",
-                 .button = engine::Button::RestartYes,
-                 .kind = kButton,
-                 .left = 1350,
-                 .top = 960,
-                 .width = 975,
-                 .height = 255,
-                 .text = "YES"},
-    ControlEntry{.name = "restartNoButton",
-                 .parent = "restartQuestion",
-                 .button = engine::Button::RestartNo,
-                 .kind = kButton,
-                 .left = 120,
-                 .top = 960,
-                 .width = 975,
-                 .height = 255,
-                 .text = "NO"},
-    ControlEntry{.name = "restartQuestionText",
-                 .parent = "restartQuestion",
-                 .left = 160,
-                 .top = 0,
-                 .width = 2175,
-                 .height = 855,
-                 .text = "Are you sure you want to restart this level?",
-                 .font = kSansBold12,
-                 .fore = Rgb(255, 255, 192)},
-    ControlEntry{.name = "restartQuestionFrame",
-                 .parent = "restartQuestion",
-                 .kind = kShape,
-                 .left = 0,
-                 .top = 0,
-                 .width = 2475,
-                 .height = 1305,
-                 .fore = kWindowText,
-                 .lineWidth = 5},
-
-    // ---- Help panel
-    ControlEntry{.name = "helpOkButton",
-                 .parent = "helpPanel",
-                 .button = engine::Button::HelpOk,
-                 .kind = kButton,
-                 .left = 1800,
-                 .top = 3000,
-                 .width = 1095,
-                 .height = 855,
-                 .text = "OK"},
-    ControlEntry{.name = "helpFrame",
-                 .parent = "helpPanel",
-                 .kind = kShape,
-                 .left = 0,
-                 .top = 0,
-                 .width = 2985,
-                 .height = 3945,
-                 .fore = kWindowText,
-                 .lineWidth = 5},
-    ControlEntry{.name = "helpTitle",
-                 .parent = "helpPanel",
-                 .left = 120,
-                 .top = 120,
-                 .width = 2775,
-                 .height = 495,
-                 .text = "HELP",
-                 .font = kSansBold24,
-                 .fore = Rgb(255, 255, 192)},
-    ControlEntry{.name = "helpRule",
-                 .parent = "helpPanel",
-                 .kind = kLine,
-                 .left = 0,
-                 .top = 2880,
-                 .width = 3000,
-                 .height = 0,
-                 .fore = kWindowText},
-    ControlEntry{.name = "helpContact",
-                 .parent = "helpPanel",
-                 .left = 120,
-                 .top = 3000,
-                 .width = 1575,
-                 .height = 855,
-                 .text = "I think this is enough. for questions send e-mail to the address in "
-                         "the README",
-                 .fore = Rgb(192, 255, 255)},
-    ControlEntry{.name = "helpKeys",
-                 .parent = "helpPanel",
-                 .left = 120,
-                 .top = 1800,
-                 .width = 2775,
-                 .height = 975,
-                 .text = "Navigate the bricks using the right and left arrow keys, and to send the "
-                         "bricks down quickly, just press the down arrow key. Use insert to rotate "
-                         "the bricks.",
-                 .fore = Rgb(0, 255, 0),
-                 .align = Align::Left},
-    ControlEntry{.name = "helpGoal",
-                 .parent = "helpPanel",
-                 .left = 120,
-                 .top = 750,
-                 .width = 2775,
-                 .height = 975,
-                 .text = "Ok, This is very simple! All you have to do is make the falling bricks "
-                         "form horizontal lines, then they disappear. If they form a structure "
-                         "that is as tall as the game window, the game is over.",
-                 .fore = Rgb(0, 255, 0),
-                 .align = Align::Left},
-
-    // ---- finished-game panel
-    ControlEntry{.name = "finishedOkButton",
-                 .parent = "finishedPanel",
-                 .button = engine::Button::FinishedOk,
-                 .kind = kButton,
-                 .left = 120,
-                 .top = 3480,
-                 .width = 3495,
-                 .height = 375,
-                 .text = "OK"},
-    ControlEntry{.name = "finishedText",
-                 .parent = "finishedPanel",
-                 .left = 240,
-                 .top = 240,
-                 .width = 3252,
-                 .height = 3132,
-                 .text = "YOU HAVE FINISHED THE GAME!",
-                 .font = {Face::SansSerif, 27, true},
-                 .fore = kButtonText},
+    // ---- the finished-game panel, over everything
+    Panel("finishedPanel", {120, 120, 3750, 4095}, kButtonFace, engine::Panel::Finished,
+          Frame::Sunken, 2),
+    Label("finishedText", "finishedPanel", {240, 240, 3252, 3132}, "YOU HAVE FINISHED THE GAME!",
+          {Face::SansSerif, 27, true}, kButtonText),
+    Button("finishedOkButton", "finishedPanel", {120, 3480, 3495, 375}, "OK",
+           engine::Button::FinishedOk),
 };
-#pragma GCC diagnostic pop
 
 // The order in which Tab walks the controls that can take the focus.
 inline constexpr std::array<std::string_view, 16> kTabOrder = {
-    "playfield",       "pauseButton",      "aboutPanel",       "aboutOkButton",
+    kPlayfield,        "pauseButton",      "aboutPanel",       "aboutOkButton",
     "aboutButton",     "exitButton",       "startLevelButton", "restartQuestion",
     "restartNoButton", "restartYesButton", "helpButton",       "helpPanel",
     "helpOkButton",    "titleBanner",      "finishedPanel",    "finishedOkButton",
 };
+
+// ---- Checked while compiling: a misspelt name in the table does not build.
+
+inline constexpr int kNoControl = -1;
+
+// The entry of the control with that name, or kNoControl.
+constexpr int IndexOf(std::string_view name) {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].name == name)
+            return static_cast<int>(i);
+    }
+    return kNoControl;
+}
+
+// For each entry, the entry of its parent; kNoControl for the window.
+inline constexpr auto kParentOf = [] {
+    std::array<int, kControls.size()> parents{};
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        parents[i] = kControls[i].parent == kWindow ? kNoControl : IndexOf(kControls[i].parent);
+    return parents;
+}();
+
+constexpr bool NamesAreUnique() {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].name == kWindow || IndexOf(kControls[i].name) != static_cast<int>(i))
+            return false;
+    }
+    return true;
+}
+static_assert(NamesAreUnique(), "two controls of the table share a name");
+
+constexpr bool ParentsAreEarlierPictureBoxes() {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].parent == kWindow)
+            continue;
+        const int parent = kParentOf[i];
+        if (parent == kNoControl || parent >= static_cast<int>(i) ||
+            kControls[parent].kind != ControlKind::PictureBox) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ParentsAreEarlierPictureBoxes(),
+              "a parent is neither the window nor a picture box listed before its children");
+
+constexpr bool CanTakeFocus(const ControlEntry& entry) {
+    return entry.kind == ControlKind::PictureBox || entry.kind == ControlKind::Button;
+}
+
+// Every control that can take the focus is in the tab order once, and nothing else is.
+constexpr bool TabOrderIsComplete() {
+    std::size_t focusable = 0;
+    for (const ControlEntry& entry : kControls)
+        focusable += CanTakeFocus(entry) ? 1 : 0;
+    if (focusable != kTabOrder.size())
+        return false;
+    for (std::size_t i = 0; i < kTabOrder.size(); ++i) {
+        const int index = IndexOf(kTabOrder[i]);
+        if (index == kNoControl || !CanTakeFocus(kControls[index]))
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kTabOrder[j] == kTabOrder[i])
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(TabOrderIsComplete(),
+              "the tab order does not name every picture box and button exactly once");
+
+// Every button and every panel of the rules has exactly one control.
+constexpr bool RulesMeetTheirControls() {
+    std::array<int, engine::kButtonCount> buttons{};
+    std::array<int, engine::kPanelCount> panels{};
+    for (const ControlEntry& entry : kControls) {
+        if (entry.button)
+            ++buttons[static_cast<std::size_t>(*entry.button)];
+        if (entry.panel)
+            ++panels[static_cast<std::size_t>(*entry.panel)];
+    }
+    for (int count : buttons) {
+        if (count != 1)
+            return false;
+    }
+    for (int count : panels) {
+        if (count != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(RulesMeetTheirControls(), "a button or a panel of the rules has no control, or two");
 
 }  // namespace ui

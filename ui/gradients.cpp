@@ -2,21 +2,23 @@
 #include "ui/gradients.h"
 
 #include <QColor>
+#include <algorithm>
 
-#include "engine/types.h"
 #include "ui/picturebox.h"
 
 namespace ui {
 
 void PaintGradients(const Controls& controls) {
+    // A colour from components that may exceed 255: anything above counts as 255.
     auto colour = [](int r, int g, int b) {
-        const engine::Rgb rgb = engine::ClampedRgb(r, g, b);
-        return QColor(rgb.r, rgb.g, rgb.b);
+        auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+        return QColor(clamp(r), clamp(g), clamp(b));
     };
     PictureBox* background = controls.background;
     PictureBox* about = controls.Panel(engine::Panel::About);
     PictureBox* restart = controls.Panel(engine::Panel::RestartQuestion);
     PictureBox* help = controls.Panel(engine::Panel::Help);
+    PictureBox* finished = controls.Panel(engine::Panel::Finished);
 
     // The window's background: stripes from the right, the blue rising to full.
     int shade = 0;
@@ -51,6 +53,13 @@ void PaintGradients(const Controls& controls) {
             help->Fill({0, 15 * i, 3015, 15 * i + 10},
                        colour(static_cast<int>(shade / 1.5), shade / 3, shade / 2));
         }
+    });
+    // The finished-game panel: stripes at a pitch of 10, each a shade lighter in red and blue
+    // than the one below.
+    finished->PaintOnFirstUse([finished, colour] {
+        int shade = 0;
+        for (int i = 400; i >= 0; --i, ++shade)
+            finished->Fill({0, 10 * i, 3750, 10 * i + 5}, colour(shade, 55, shade));
     });
 }
 

@@ -9,18 +9,23 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <algorithm>
 #include <optional>
 
+#include "engine/setup.h"
+#include "ui/cells.h"
 #include "ui/controltable.h"
 #include "ui/gradients.h"
 #include "ui/icon/brikka.xpm"
 #include "ui/picturebox.h"
-#include "ui/twips.h"
 
 namespace ui {
 namespace {
+
+// Start-up's scale factor below 1, for the windows built after it is settled.
+double gSettledScale = 1.0;
 
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,18 +70,23 @@ void SetText(QLabel* label, const std::string& text) {
 
 }  // namespace
 
+void SetWindowScale(double scale) {
+    gSettledScale = scale;
+}
+
 MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      twips_(gSettledScale),
       game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
-    setObjectName(TextOf(kWindowName));
+    setObjectName(TextOf(kWindow));
     setWindowTitle(TextOf(kWindowCaption));
     // The picture is part of the program: reading it loads no image-format plugin.
     setWindowIcon(QIcon(QPixmap(brikka)));
-    setFont(MakeFont(kDefaultFont));
-    setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
-    move(TwipsToPixels(kWindowLeft), TwipsToPixels(kWindowTop));
+    setFont(MakeFont(kDefaultFont, twips_));
+    setFixedSize(twips_.ToPixels(kClientWidth), twips_.ToPixels(kClientHeight));
+    move(twips_.ToPixels(kWindowLeft), twips_.ToPixels(kWindowTop));
 
     fallTimer_.setObjectName(QStringLiteral("fallTimer"));
     blinkTimer_.setObjectName(QStringLiteral("blinkTimer"));
@@ -95,7 +105,8 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
         ShowView();
     });
 
-    controls_ = BuildControls(this, this, devicePixelRatioF());
+    controls_ = BuildControls(this, this, twips_, devicePixelRatioF());
+    PaintGradients(controls_);
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto button = static_cast<engine::Button>(b);
         connect(controls_.Button(button), &QPushButton::clicked, this,
@@ -108,29 +119,31 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
 
 MainWindow::~MainWindow() = default;
 
-engine::Game& MainWindow::game() {
-    return game_;
+void MainWindow::Arrange(const std::function<void(engine::Setup&)>& arrange) {
+    engine::Setup setup(game_);
+    arrange(setup);
+    ShowView();
 }
 
-void MainWindow::PaintGradients() {
-    ui::PaintGradients(controls_);
+void MainWindow::PaintCell(int row, int column, engine::Cell cell) {
+    const TwipRect square = SquareOf(row, column);
+    // An empty cell is a plain square that also covers the border an occupied one had there.
+    if (cell == engine::kEmptyCell) {
+        controls_.playfield->Fill(square, ToQColor(engine::kPalette[engine::kLightYellow]));
+        return;
+    }
+    controls_.playfield->Fill(square, ToQColor(engine::kPalette[cell]));
+    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
 }
 
-PictureBox* MainWindow::SurfaceOf(engine::Surface surface) const {
-    return surface == engine::Surface::Playfield ? controls_.playfield
-                                                 : controls_.Panel(engine::Panel::Finished);
+void MainWindow::PaintCover(int row, int column, int colour) {
+    const TwipRect square = CoverSquareOf(row, column);
+    controls_.playfield->Fill(square, ToQColor(engine::kPalette[colour]));
+    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
 }
 
-void MainWindow::Fill(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) {
-    SurfaceOf(surface)->Fill(rect, ToQColor(colour));
-}
-
-void MainWindow::Outline(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) {
-    SurfaceOf(surface)->Outline(rect, ToQColor(colour));
-}
-
-void MainWindow::Clear(engine::Surface surface) {
-    SurfaceOf(surface)->Clear();
+void MainWindow::Clear() {
+    controls_.playfield->Clear();
 }
 
 void MainWindow::SetInterval(engine::Timer timer, int milliseconds) {
@@ -178,20 +191,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ShowView() {
-    const engine::View& view = game_.view();
+    const engine::View view = game_.view();
     for (int p = 0; p < engine::kPanelCount; ++p) {
         const auto panel = static_cast<engine::Panel>(p);
         SetShown(controls_.Panel(panel), view.Shown(panel));
     }
+    SetText(controls_.Button(engine::Button::StartLevel), view.startLevel.caption);
+    SetText(controls_.Button(engine::Button::Pause), view.pause.caption);
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto id = static_cast<engine::Button>(b);
-        const engine::ButtonView* state = view.StateOf(id);
-        if (state == nullptr)
-            continue;
         QPushButton* button = controls_.Button(id);
-        SetText(button, state->caption);
-        if (button->isEnabled() != state->enabled)
-            button->setEnabled(state->enabled);
+        if (button->isEnabled() != view.Enabled(id))
+            button->setEnabled(view.Enabled(id));
     }
     SetText(controls_.level, view.level);
     SetText(controls_.linesLeft, view.linesLeft);
@@ -207,6 +218,15 @@ void MainWindow::ShowView() {
         palette.setColor(QPalette::WindowText, blink);
         gameOver->setPalette(palette);
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Start-up is done once the window first shows; showing it again greets nobody.
+    if (opened_)
+        return;
+    opened_ = true;
+    game_.WindowOpened();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: MIT
 // The game's one window: its controls, built from the controls table, show the game's view; its
-// keys, clicks and timer ticks go to the game.
+// keys, clicks and timer ticks go to the game, and the game's cells come back to its playfield.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "engine/game.h"
 #include "engine/ports.h"
+#include "ui/twips.h"
 #include "ui/windowbuilder.h"
+
+namespace engine {
+class Setup;
+}
 
 namespace ui {
 
 class PictureBox;
+
+// A scale factor below 1, which Qt cannot paint, for the windows built from now on: start-up
+// settles it before the window is built.
+void SetWindowScale(double scale);
 
 class MainWindow final : public QWidget,
                          private engine::Painter,
@@ -21,22 +31,25 @@ class MainWindow final : public QWidget,
                          private engine::Waiter {
     Q_OBJECT
   public:
+    // The window is built with its gradients painted; it greets the player when it first shows.
     MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    engine::Game& game();
-    // The six gradient series of the window and its panels; called once before the first show.
-    void PaintGradients();
+    const engine::Game& game() const { return game_; }
+    // For tests and benchmarks: puts the game into a situation through its set-up helper, then
+    // shows it, as after an event.
+    void Arrange(const std::function<void(engine::Setup&)>& arrange);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // engine::Painter
-    void Fill(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) override;
-    void Outline(engine::Surface surface, engine::TwipRect rect, engine::Rgb colour) override;
-    void Clear(engine::Surface surface) override;
+    void PaintCell(int row, int column, engine::Cell cell) override;
+    void PaintCover(int row, int column, int colour) override;
+    void Clear() override;
     // engine::Timers
     void SetInterval(engine::Timer timer, int milliseconds) override;
     // engine::Window
@@ -45,15 +58,16 @@ class MainWindow final : public QWidget,
     // engine::Waiter
     void Wait(int milliseconds) override;
 
-    PictureBox* SurfaceOf(engine::Surface surface) const;
     // Shows the game's view on the widgets; called after every event.
     void ShowView();
     void OnClick(engine::Button button);
 
+    Twips twips_;
     Controls controls_;
     QTimer fallTimer_{this};
     QTimer blinkTimer_{this};
     engine::Game game_;
+    bool opened_ = false;
     enum class Closing { No, Unloading, Done };
     Closing closing_ = Closing::No;
 };

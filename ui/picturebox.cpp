@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/twips.h"
-
 namespace ui {
 
-PictureBox::PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, double ratio,
-                       QWidget* parent)
+PictureBox::PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, Twips twips,
+                       double ratio, QWidget* parent)
     : QWidget(parent),
       frame_(frame),
       border_(frame == Frame::None ? 0 : borderPixels),
       background_(background),
+      twips_(twips),
       ratio_(ratio),
       deviceSize_(static_cast<int>(std::lround(inner.width() * ratio)),
                   static_cast<int>(std::lround(inner.height() * ratio))) {
@@ -51,12 +50,12 @@ void PictureBox::PaintOnFirstUse(std::function<void()> paint) {
     }
 }
 
-void PictureBox::Fill(engine::TwipRect rect, QColor colour) {
-    FillDevice(DeviceRect(rect, ratio_), colour.rgb());
+void PictureBox::Fill(TwipRect rect, QColor colour) {
+    FillDevice(twips_.DeviceRect(rect, ratio_), colour.rgb());
 }
 
-void PictureBox::Outline(engine::TwipRect rect, QColor colour) {
-    const QRect r = DeviceRect(rect, ratio_);
+void PictureBox::Outline(TwipRect rect, QColor colour) {
+    const QRect r = twips_.DeviceRect(rect, ratio_);
     const int w = std::max(1, static_cast<int>(std::lround(ratio_)));
     const QRgb rgb = colour.rgb();
     FillDevice(QRect(r.left(), r.top(), r.width(), std::min(w, r.height())), rgb);

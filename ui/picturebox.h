@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/types.h"
-#include "ui/controltable.h"
+#include "ui/look.h"
+#include "ui/twips.h"
 
 namespace ui {
 
@@ -28,13 +28,14 @@ class PictureBox final : public QWidget {
         int width = 1;
     };
 
-    // inner is the drawing area in logical pixels; the border lies around it.
-    PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, double ratio,
-               QWidget* parent);
+    // inner is the drawing area in logical pixels; the border lies around it. Drawing is given
+    // in twips, which become pixels as twips says, in an image at the pixel ratio.
+    PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, Twips twips,
+               double ratio, QWidget* parent);
 
-    void Fill(engine::TwipRect rect, QColor colour);
+    void Fill(TwipRect rect, QColor colour);
     // One pixel wide at 96 dpi, on the rectangle's edges.
-    void Outline(engine::TwipRect rect, QColor colour);
+    void Outline(TwipRect rect, QColor colour);
     // Fills the whole drawing area with the background colour.
     void Clear();
 
@@ -62,6 +63,7 @@ class PictureBox final : public QWidget {
     Frame frame_;
     int border_;
     QColor background_;
+    Twips twips_;
     double ratio_;
     QSize deviceSize_;
     QImage image_;  // null until first needed

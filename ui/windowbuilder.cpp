@@ -5,11 +5,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QHash>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <ranges>
 
 #include "ui/controltable.h"
 #include "ui/picturebox.h"
@@ -98,7 +96,8 @@ Qt::Alignment AlignmentOf(Align align) {
     return Qt::AlignHCenter | Qt::AlignTop;
 }
 
-QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, QWidget* container) {
+QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, const Twips& twips,
+                  QWidget* container) {
     auto* label = new QLabel(TextOf(entry.text), container);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -106,7 +105,7 @@ QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, QWid
     label->setFocusPolicy(Qt::NoFocus);
     if (entry.font.face != kDefaultFont.face || entry.font.points != kDefaultFont.points ||
         entry.font.bold != kDefaultFont.bold) {
-        label->setFont(MakeFont(entry.font));
+        label->setFont(MakeFont(entry.font, twips));
     }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Resolve(entry.fore, systemPalette));
@@ -159,7 +158,7 @@ void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
 
 }  // namespace
 
-QFont MakeFont(const FontStyle& entry) {
+QFont MakeFont(const FontStyle& entry, const Twips& twips) {
     // Liberation Serif has the metrics of Times New Roman; the old bitmap sans face is rarely
     // installed, so its list ends in one that is. Each list is looked up once: a font given the
     // whole list would ask fontconfig for the missing families every time it is resolved.
@@ -170,41 +169,44 @@ QFont MakeFont(const FontStyle& entry) {
                         QStringLiteral("Liberation Sans")});
     QFont font;
     font.setFamilies({entry.face == Face::Serif ? serif : sans});
-    font.setPixelSize(PointsToPixels(entry.points));
+    font.setPixelSize(twips.PointsToPixels(entry.points));
     font.setBold(entry.bold);
     return font;
 }
 
-Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
+Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, double ratio) {
     const QPalette systemPalette = window->palette();
     Controls controls;
     controls.background = new PictureBox(Frame::None, 0, Resolve(kWindowBackground, systemPalette),
-                                         window->size(), ratio, window);
+                                         window->size(), twips, ratio, window);
     controls.background->setObjectName(QStringLiteral("windowBackground"));
     controls.background->setFocusPolicy(Qt::NoFocus);
     controls.background->setGeometry(window->rect());
     controls.background->installEventFilter(keyFilter);
 
-    // The containers by name, and every widget built, for stacking and the tab order.
-    QHash<QString, PictureBox*> containers{{TextOf(kWindowName), controls.background}};
-    QHash<QString, QWidget*> widgets;
+    // Every widget built, by its entry; parents come before their children in the table.
+    std::array<QWidget*, kControls.size()> widgets{};
+    auto containerOf = [&](std::size_t i) {
+        return kParentOf[i] == kNoControl ? controls.background
+                                          : static_cast<PictureBox*>(widgets[kParentOf[i]]);
+    };
+    auto isA = [](std::size_t i, auto... kinds) { return ((kControls[i].kind == kinds) || ...); };
 
-    // Parents come before their children in the table.
-    for (const ControlEntry& entry : kControls) {
-        if (entry.kind == ControlKind::Shape || entry.kind == ControlKind::Line)
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlEntry& entry = kControls[i];
+        if (isA(i, ControlKind::Shape, ControlKind::Line))
             continue;
-        PictureBox* container = containers.value(TextOf(entry.parent));
-        const QRect place = TwipsToPixels(entry.left, entry.top, entry.width, entry.height)
+        PictureBox* container = containerOf(i);
+        const Place& p = entry.place;
+        const QRect place = twips.ToPixels(p.left, p.top, p.width, p.height)
                                 .translated(container->borderWidth(), container->borderWidth());
         QWidget* widget = nullptr;
         switch (entry.kind) {
             case ControlKind::PictureBox: {
-                const int border = entry.frame == Frame::None ? 0 : entry.lineWidth;
-                auto* box =
-                    new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
-                                   place.size() - QSize(2 * border, 2 * border), ratio, container);
-                containers.insert(TextOf(entry.name), box);
-                widget = box;
+                const int border = entry.BorderPixels();
+                widget = new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
+                                        place.size() - QSize(2 * border, 2 * border), twips, ratio,
+                                        container);
                 break;
             }
             case ControlKind::Button: {
@@ -214,7 +216,7 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
                 break;
             }
             case ControlKind::Label:
-                widget = MakeLabel(entry, systemPalette, container);
+                widget = MakeLabel(entry, systemPalette, twips, container);
                 break;
             case ControlKind::Shape:
             case ControlKind::Line:
@@ -230,42 +232,41 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio) {
             else
                 new FitOnFirstShow(label);
         }
-        widgets.insert(TextOf(entry.name), widget);
+        widgets[i] = widget;
         Keep(controls, entry, widget);
     }
 
     // Within a container, picture boxes and buttons lie in front of labels; among their own sort
-    // the table lists them front to back. Shapes and lines are drawn by the container itself,
-    // under every child, back to front.
-    const auto backToFront = kControls | std::views::reverse;
-    for (const ControlEntry& entry : backToFront) {
-        if (entry.kind == ControlKind::Label)
-            widgets.value(TextOf(entry.name))->raise();
+    // a later entry lies in front. Shapes and lines are drawn by the container itself, under
+    // every child, in the table's order.
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (isA(i, ControlKind::Label))
+            widgets[i]->raise();
     }
-    for (const ControlEntry& entry : backToFront) {
-        if (entry.kind == ControlKind::PictureBox || entry.kind == ControlKind::Button)
-            widgets.value(TextOf(entry.name))->raise();
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (isA(i, ControlKind::PictureBox, ControlKind::Button))
+            widgets[i]->raise();
     }
-    for (const ControlEntry& entry : backToFront) {
-        if (entry.kind != ControlKind::Shape && entry.kind != ControlKind::Line)
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (!isA(i, ControlKind::Shape, ControlKind::Line))
             continue;
+        const ControlEntry& entry = kControls[i];
+        const Place& p = entry.place;
         PictureBox::Decoration decoration;
         decoration.line = entry.kind == ControlKind::Line;
-        decoration.rect = decoration.line
-                              ? QRect(QPoint(TwipsToPixels(entry.left), TwipsToPixels(entry.top)),
-                                      QPoint(TwipsToPixels(entry.left + entry.width),
-                                             TwipsToPixels(entry.top + entry.height)))
-                              : TwipsToPixels(entry.left, entry.top, entry.width, entry.height);
+        decoration.rect =
+            decoration.line
+                ? QRect(QPoint(twips.ToPixels(p.left), twips.ToPixels(p.top)),
+                        QPoint(twips.ToPixels(p.left + p.width), twips.ToPixels(p.top + p.height)))
+                : twips.ToPixels(p.left, p.top, p.width, p.height);
         decoration.outline = Resolve(entry.fore, systemPalette);
         decoration.fill = Resolve(entry.back, systemPalette);
         decoration.width = entry.lineWidth;
-        containers.value(TextOf(entry.parent))->AddDecoration(decoration);
+        containerOf(i)->AddDecoration(decoration);
     }
 
-    for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
-        QWidget::setTabOrder(widgets.value(TextOf(kTabOrder[i - 1])),
-                             widgets.value(TextOf(kTabOrder[i])));
-    }
+    for (std::size_t i = 1; i < kTabOrder.size(); ++i)
+        QWidget::setTabOrder(widgets[IndexOf(kTabOrder[i - 1])], widgets[IndexOf(kTabOrder[i])]);
     return controls;
 }
 

@@ -4,8 +4,9 @@
 
 #include <array>
 
-#include "engine/game.h"
-#include "ui/controltable.h"
+#include "engine/view.h"
+#include "ui/look.h"
+#include "ui/twips.h"
 
 class QFont;
 class QLabel;
@@ -36,12 +37,12 @@ struct Controls {
     }
 };
 
-// A font of the table, in the faces this machine has.
-QFont MakeFont(const FontStyle& style);
+// A font of the table, in the faces this machine has, sized for the window's twips.
+QFont MakeFont(const FontStyle& style, const Twips& twips);
 
 // Every control of the table as a child of window, in its place, stacked and in tab order. The
 // key filter sees the events of every widget built. ratio is the screen's pixel ratio, at which
 // the picture boxes keep their images.
-Controls BuildControls(QWidget* window, QObject* keyFilter, double ratio);
+Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, double ratio);
 
 }  // namespace ui

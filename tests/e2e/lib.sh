@@ -82,32 +82,50 @@ wait_window() {
 
 map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'; }
 
-# click twips_left twips_top twips_width twips_height: clicks the middle of a control of the
-# window, given as the controls are laid out (15 twips to the pixel).
+# The places of the window's controls and of the playfield's cells, in twips, as the game's own
+# control table and cell geometry give them (tests/e2e/places.cpp); read once.
+PLACES_TOOL="${PLACES_TOOL:-${BRIKKA_BUILD:-$(dirname "$BRIKKA")/..}/tests/e2e/e2e_places}"
+PLACES="$("$PLACES_TOOL")" || fail "cannot read the window's places from $PLACES_TOOL"
+
+# place name: "left top width height border" of a control on the window, in twips of its client
+# area; the border in pixels.
+place() { awk -v name="$1" '$1 == "control" && $2 == name {print $3, $4, $5, $6, $7}' <<<"$PLACES"; }
+
+# click name: clicks the middle of a control of the window (15 twips to the pixel).
 click() {
-    local x=$((($1 + $3 / 2) / 15)) y=$((($2 + $4 / 2) / 15))
-    xdotool mousemove --window "$WINDOW" "$x" "$y" click 1
+    local left top width height
+    read -r left top width height _ <<<"$(place "$1")"
+    [ -n "$left" ] || fail "the window has no control $1"
+    xdotool mousemove --window "$WINDOW" $(((left + width / 2) / 15)) $(((top + height / 2) / 15)) \
+        click 1
 }
-click_start() { click 2520 840 1335 255; }
-click_pause() { click 2520 1200 1335 375; }
-click_exit() { click 2520 3840 1335 255; }
+click_start() { click startLevelButton; }
+click_pause() { click pauseButton; }
+click_exit() { click exitButton; }
 
 key() { xdotool key --delay 0 "$@"; }
 
-# filled_cells png: "row column" of every playfield cell that is not empty in the screenshot.
-# The cell in row r, column c spans 155 twips from x = 155c - 185, y = 155r inside the
-# playfield, whose inner area starts one pixel inside its 240, 840 twips corner.
+# filled_cells png: "row column" of every playfield cell that is not empty in the screenshot,
+# looked at in the middle of its square. The playfield's drawing area starts inside its border
+# (15 twips to the pixel).
 filled_cells() {
     convert "$1" -depth 8 txt:- | awk '
-        BEGIN {
-            for (c = 1; c <= 13; c++) col[int(17 + (155 * c - 110) / 15)] = c
-            for (r = 0; r <= 20; r++) row[int(57 + (155 * r + 75) / 15)] = r
+        NR == FNR {
+            if ($1 == "control" && $2 == "playfield") { left = $3 / 15 + $7; top = $4 / 15 + $7 }
+            if ($1 == "column") middle_x[$2] = $3
+            if ($1 == "row") middle_y[$2] = $3
+            next
         }
-        NR > 1 {
+        !mapped {
+            for (c in middle_x) col[int(left + middle_x[c] / 15)] = c
+            for (r in middle_y) row[int(top + middle_y[r] / 15)] = r
+            mapped = 1
+        }
+        FNR > 1 {
             split($1, xy, "[,:]")
             x = xy[1]; y = xy[2]
             if ((x in col) && (y in row) && $3 != "#FFFF00") print row[y], col[x]
-        }'
+        }' <(printf '%s\n' "$PLACES") -
 }
 
 screenshot() { import -window "$WINDOW" "$1"; }

@@ -12,11 +12,19 @@ pixel() {
 }
 # at twips scale: the pixel of a place given in twips of the window.
 at() { awk -v t="$1" -v s="$2" 'BEGIN { printf "%d", t / 15 * s }'; }
-# a brick in the playfield: a colour other than its yellow inside it.
+
+# The places the checks look at, in twips, from the game's layout.
+read -r _ client_width client_height <<<"$(grep '^window ' <<<"$PLACES")"
+read -r play_left play_top play_width play_height _ <<<"$(place playfield)"
+read -r start_left start_top start_width start_height _ <<<"$(place startLevelButton)"
+read -r exit_left exit_top exit_width exit_height _ <<<"$(place exitButton)"
+
+# a brick in the playfield: a colour other than its yellow inside it, clear of its border.
 brick_shown() {
     screenshot "$E2E_DIR/play.png" 2>/dev/null || return 1
     local x y w h
-    x=$(at 270 "$scale") y=$(at 870 "$scale") w=$(at 1935 "$scale") h=$(at 3195 "$scale")
+    x=$(at $((play_left + 30)) "$scale") y=$(at $((play_top + 30)) "$scale")
+    w=$(at $((play_width - 60)) "$scale") h=$(at $((play_height - 60)) "$scale")
     convert "$E2E_DIR/play.png" -crop "${w}x${h}+$x+$y" -depth 8 txt:- |
         awk 'NR > 1 && $3 != "#FFFF00" {found = 1} END {exit !found}'
 }
@@ -27,24 +35,29 @@ for entry in 0.5:0.5 0.75:0.75 1.25:1.25 1.5:1.5 2:2 0:1 -1:1 garbage:1 nan:1 1e
     start_env "$E2E_DIR/scale.log" "QT_SCALE_FACTOR=$factor"
     wait_until 10000 has_window "$GAME_PID" || fail "$factor: no window"
     read -r width height < <(xwininfo -id "$WINDOW" | awk '/Width:/ {w = $2} /Height:/ {print w, $2}')
-    want_w=$(at 3975 "$scale") want_h=$(at 4350 "$scale")
+    want_w=$(at "$client_width" "$scale") want_h=$(at "$client_height" "$scale")
     [ $((width - want_w)) -ge -2 ] && [ $((width - want_w)) -le 2 ] &&
         [ $((height - want_h)) -ge -2 ] && [ $((height - want_h)) -le 2 ] ||
         fail "$factor: the window is ${width}x$height, not about ${want_w}x$want_h"
 
     screenshot "$E2E_DIR/shot.png"
-    playfield=$(pixel "$E2E_DIR/shot.png" "$(at 1237 "$scale")" "$(at 2467 "$scale")")
+    playfield=$(pixel "$E2E_DIR/shot.png" "$(at $((play_left + play_width / 2)) "$scale")" \
+        "$(at $((play_top + play_height / 2)) "$scale")")
     [ "$playfield" = FFFF00 ] || fail "$factor: the playfield's middle is $playfield"
-    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at 2640 "$scale")" "$(at 3967 "$scale")")
+    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at $((exit_left + 120)) "$scale")" \
+        "$(at $((exit_top + exit_height / 2)) "$scale")")
     [ $((16#${exit_button:0:2})) -gt 150 ] && [ $((16#${exit_button:2:2})) -gt 150 ] ||
         fail "$factor: no Exit button where it belongs ($exit_button)"
-    corner=$(pixel "$E2E_DIR/shot.png" "$(at 3930 "$scale")" "$(at 4300 "$scale")")
+    corner=$(pixel "$E2E_DIR/shot.png" "$(at $((client_width - 45)) "$scale")" \
+        "$(at $((client_height - 50)) "$scale")")
     [ "${corner:0:4}" = 0000 ] && [ $((16#${corner:4:2})) -gt 60 ] ||
         fail "$factor: the far corner shows $corner, not the blue gradient"
 
-    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 967 "$scale")" click 1
+    xdotool mousemove --window "$WINDOW" "$(at $((start_left + start_width / 2)) "$scale")" \
+        "$(at $((start_top + start_height / 2)) "$scale")" click 1
     wait_until 10000 brick_shown || fail "$factor: Start Level 1 brought no brick"
-    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 3967 "$scale")" click 1
+    xdotool mousemove --window "$WINDOW" "$(at $((exit_left + exit_width / 2)) "$scale")" \
+        "$(at $((exit_top + exit_height / 2)) "$scale")" click 1
     wait_until 10000 ended "$GAME_PID" || fail "$factor: Exit did not end the game"
     echo "ok: QT_SCALE_FACTOR=$factor: ${width}x$height, whole, a brick after Start, Exit ends it"
 done

@@ -2,7 +2,7 @@
 // Keys, pause, panels, the main buttons' states and the cues of the window's lifecycle.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {
@@ -48,18 +48,19 @@ TEST(Keys, IgnoredWhenNothingMayMove) {
              f.setup.StartLevel(1, 7);
              f.game.Click(Button::StartLevel);
          }},
-        {"resting on the floor", [](GameFixture& f) { f.setup.StartLevel(1, 7).Brick(7, 7, 19); }},
+        {"resting on the floor",
+         [](GameFixture& f) { f.setup.StartLevel(1, 7).FallingBrick(7, 7, 19); }},
         {"resting on a landed cell",
          [](GameFixture& f) {
              std::vector<std::string> rows = EmptyRows(kRows);
              rows[2][8] = '3';  // under the right end of the T's lower row
-             f.setup.StartLevel(1, 7).Board(rows);
+             f.setup.StartLevel(1, 7).LandedCells(rows);
          }},
         {"game over",
          [](GameFixture& f) {
              std::vector<std::string> rows = EmptyRows(kRows);
              rows[2][6] = '3';
-             f.setup.StartLevel(1, 7).Board(rows);
+             f.setup.StartLevel(1, 7).LandedCells(rows);
              f.game.FallTick();
          }},
         // Between a level start and its first tick no brick falls; the last brick of the level
@@ -104,7 +105,7 @@ TEST(Keys, SideMoveNeverCoversLandedCells) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[2][6] = '4';  // column 7, beside the bottom cell of "11", "01", "01" at column 7
-    f.setup.StartLevel(2, 1).Board(rows);
+    f.setup.StartLevel(2, 1).LandedCells(rows);
     f.game.Press(Key::Left);
     EXPECT_EQ(f.game.fallingBrick()->column, 7);
     for (int i = 0; i < 3; ++i)
@@ -176,17 +177,18 @@ TEST(Panels, ClosingResumesAsTheGameWas) {
         SCOPED_TRACE(c.name);
         GameFixture f;
         c.arrange(f);
-        const Play play = f.game.play();
+        const PlayState play = f.game.playState();
         const std::optional<Brick> brick = f.game.fallingBrick();
         f.game.Click(c.open);
-        const View& v = f.game.view();
+        View v = f.game.view();
         EXPECT_EQ(f.game.fallInterval(), 0);
         EXPECT_FALSE(v.startLevel.enabled || v.about.enabled || v.exit.enabled || v.pause.enabled ||
                      v.help.enabled);
         EXPECT_TRUE(f.game.CanClick(c.close));
         f.game.FallTick();  // a late tick changes nothing while stopped
         f.game.Click(c.close);
-        EXPECT_EQ(f.game.play(), play);
+        v = f.game.view();
+        EXPECT_EQ(f.game.playState(), play);
         EXPECT_EQ(f.game.fallingBrick(), brick);
         EXPECT_EQ(f.game.fallInterval(), c.interval);
         EXPECT_EQ(v.pause.enabled, c.pauseEnabled);
@@ -205,7 +207,7 @@ TEST(Panels, ButtonsOfHiddenPanelsAndDisabledButtonsCannotBeClicked) {
         EXPECT_FALSE(f.game.CanClick(b));
         f.game.Click(b);
     }
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(f.game.view().startLevel.enabled);
     EXPECT_TRUE(f.ports.timerWrites.empty());

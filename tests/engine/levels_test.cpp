@@ -2,7 +2,7 @@
 // Starting, restarting and losing levels; speeds and quotas.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {
@@ -29,7 +29,7 @@ TEST(Levels, SpeedAndQuotaByLevel) {
 TEST(Levels, FirstStartFromProgramStart) {
     GameFixture f;
     EXPECT_EQ(f.game.fallInterval(), 0);
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 1");
     EXPECT_FALSE(f.game.view().pause.enabled);
     f.game.Click(Button::StartLevel);
@@ -38,7 +38,7 @@ TEST(Levels, FirstStartFromProgramStart) {
     EXPECT_EQ(f.game.view().startLevel.caption, "Restart Level 1");
     EXPECT_EQ(f.game.view().pause.caption, "Pause");
     EXPECT_TRUE(f.game.view().pause.enabled);
-    EXPECT_EQ(f.game.play(), Play::Running);
+    EXPECT_EQ(f.game.playState(), PlayState::Running);
     EXPECT_FALSE(f.game.fallingBrick()) << "the first tick brings the first brick in";
     EXPECT_EQ(f.ports.playfieldFocused, 1);
     ASSERT_FALSE(f.ports.paints.empty());
@@ -50,26 +50,26 @@ TEST(Levels, RestartQuestionYesAndNoFromPause) {
     GameFixture f;
     f.setup.StartLevel(3, 7);
     f.game.Click(Button::Pause);
-    ASSERT_EQ(f.game.play(), Play::Paused);
+    ASSERT_EQ(f.game.playState(), PlayState::Paused);
     f.game.Click(Button::StartLevel);
     EXPECT_TRUE(f.game.view().Shown(Panel::RestartQuestion));
-    EXPECT_EQ(f.game.play(), Play::Paused);
+    EXPECT_EQ(f.game.playState(), PlayState::Paused);
     for (Button b : {Button::StartLevel, Button::About, Button::Exit, Button::Pause, Button::Help})
         EXPECT_FALSE(f.game.CanClick(b));
     // "NO": still paused.
     f.game.Click(Button::RestartNo);
     EXPECT_FALSE(f.game.view().Shown(Panel::RestartQuestion));
-    EXPECT_EQ(f.game.play(), Play::Paused);
+    EXPECT_EQ(f.game.playState(), PlayState::Paused);
     EXPECT_EQ(f.game.view().pause.caption, "Continue");
     EXPECT_TRUE(f.game.view().pause.enabled);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(f.game.view().pausedShown);
     // "YES": the same level afresh, unpaused.
-    f.setup.Board({"0040000000000"});
+    f.setup.LandedCells({"0040000000000"});
     f.game.Click(Button::StartLevel);
     f.game.Click(Button::RestartYes);
     EXPECT_FALSE(f.game.view().Shown(Panel::RestartQuestion));
-    EXPECT_EQ(f.game.play(), Play::Running);
+    EXPECT_EQ(f.game.playState(), PlayState::Running);
     EXPECT_EQ(f.game.view().level, "3");
     EXPECT_EQ(f.game.view().pause.caption, "Pause");
     EXPECT_FALSE(f.game.view().pausedShown);
@@ -82,14 +82,14 @@ TEST(Levels, GameOverThenRestartWithoutQuestion) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[1][6] = '2';  // under the single cell at column 7
-    f.setup.StartLevel(7, 8).Board(rows);
+    f.setup.StartLevel(7, 8).LandedCells(rows);
     f.game.FallTick();
-    ASSERT_EQ(f.game.play(), Play::Idle);
+    ASSERT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.view().startLevel.caption, "Restart Level 7");
     f.ports.Forget();
     f.game.Click(Button::StartLevel);
     EXPECT_FALSE(f.game.view().Shown(Panel::RestartQuestion));
-    EXPECT_EQ(f.game.play(), Play::Running);
+    EXPECT_EQ(f.game.playState(), PlayState::Running);
     EXPECT_EQ(f.game.level(), 7);
     EXPECT_FALSE(f.game.view().gameOverShown);
     EXPECT_EQ(f.ports.paints.front().kind, PaintOp::kClear);
@@ -108,7 +108,7 @@ TEST(Levels, BlinkAlternatesAndKeepsGoing) {
     // A second game over shows whatever colour the blink has reached.
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[1][6] = '2';
-    f.setup.StartLevel(1, 8).Board(rows);
+    f.setup.StartLevel(1, 8).LandedCells(rows);
     f.game.FallTick();
     EXPECT_TRUE(f.game.view().gameOverShown);
     EXPECT_EQ(f.game.view().gameOverColour, kBrightWhite);

@@ -11,43 +11,18 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
+#include "tests/fake_ports.h"
 
 namespace engine {
 namespace {
-
-// Draws from a seeded generator, like the real random port never returning 1.
-class SeededPorts final : public Painter,
-                          public Sound,
-                          public Timers,
-                          public Window,
-                          public Random,
-                          public Waiter {
-  public:
-    explicit SeededPorts(std::uint32_t seed) : generator(seed) {}
-    void Fill(Surface, TwipRect, Rgb) override {}
-    void Outline(Surface, TwipRect, Rgb) override {}
-    void Clear(Surface) override {}
-    void Play(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
-    void PlayToEnd(Cue cue) override { ++cueCounts[static_cast<int>(cue)]; }
-    void SetInterval(Timer, int) override {}
-    void FocusPlayfield() override {}
-    void Close() override {}  // the window would close; keep playing
-    float Next() override { return static_cast<float>(generator() >> 8) / 16777216.0f; }
-    void Wait(int) override {}
-
-    long Count(Cue cue) const { return cueCounts[static_cast<std::size_t>(cue)]; }
-
-    std::mt19937 generator;
-    std::array<long, kCueCount + 1> cueCounts{};
-};
 
 struct Counts {
     long events = 0, levelsCompleted = 0, gameOvers = 0, finished = 0, rowsCleared = 0;
 };
 
 void PlaySequence(std::uint32_t seed, int level, int events, Counts& counts) {
-    SeededPorts ports(seed);
-    Game game(Ports{ports, ports, ports, ports, ports, ports});
+    testing::QuietPorts ports(seed);
+    Game game(ports.AsPorts());
     Setup setup(game);
     std::mt19937 pick(seed * 7919u + 1u);
     auto chance = [&](int percent) { return static_cast<int>(pick() % 100) < percent; };
@@ -64,7 +39,7 @@ void PlaySequence(std::uint32_t seed, int level, int events, Counts& counts) {
                 row += c == kSpawnColumn ? '0' : static_cast<char>('1' + pick() % 9);
             rows.push_back(row);
         }
-        setup.Board(rows).LinesLeft(1 + static_cast<int>(pick() % 3));
+        setup.LandedCells(rows).LinesLeft(1 + static_cast<int>(pick() % 3));
     }
 
     const Key keys[] = {Key::Left, Key::Right, Key::Down, Key::Turn};
@@ -84,10 +59,10 @@ void PlaySequence(std::uint32_t seed, int level, int events, Counts& counts) {
         ASSERT_TRUE(game.IsConsistent(&why))
             << why << " (seed " << seed << ", level " << level << ", event " << n << ")";
     }
-    counts.rowsCleared += ports.Count(Cue::RowsCleared);
-    counts.levelsCompleted += ports.Count(Cue::LevelComplete);
-    counts.gameOvers += ports.Count(Cue::GameOver);
-    counts.finished += ports.Count(Cue::Finished);
+    counts.rowsCleared += ports.Heard(Cue::RowsCleared);
+    counts.levelsCompleted += ports.Heard(Cue::LevelComplete);
+    counts.gameOvers += ports.Heard(Cue::GameOver);
+    counts.finished += ports.Heard(Cue::Finished);
 }
 
 TEST(Property, RandomEventsKeepTheGameConsistent) {

@@ -2,7 +2,7 @@
 // Turning the falling brick with the turn key: the fit at the top-left corner, and refused turns.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {
@@ -29,7 +29,7 @@ TEST_P(Turning, FitsAtTheCornerOrIsRefused) {
     std::vector<std::string> rows = EmptyRows(kRows);
     for (const Occupied& o : c.occupied)
         rows[o.row][o.column - kFirstColumn] = '2';
-    f.setup.StartLevel(10, 8).Board(rows).Brick(c.kind, c.column, c.row, c.turns);
+    f.setup.StartLevel(10, 8).LandedCells(rows).FallingBrick(c.kind, c.column, c.row, c.turns);
     const std::vector<std::string> before = f.ports.Picture();
     f.ports.Forget();
     f.game.Press(Key::Turn);
@@ -64,7 +64,7 @@ TEST(Turning, FourTurnsReturnEveryKindToItsSpawnOrientation) {
     for (int kind = 1; kind <= kKinds; ++kind) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         GameFixture f;
-        f.setup.StartLevel(10, 8).Brick(kind, 5, 5);
+        f.setup.StartLevel(10, 8).FallingBrick(kind, 5, 5);
         for (int turns = 1; turns <= 4; ++turns) {
             f.ports.Forget();
             f.game.Press(Key::Turn);

@@ -3,7 +3,7 @@
 // change nothing.
 #include <gtest/gtest.h>
 
-#include "fake_ports.h"
+#include "game_fixture.h"
 
 namespace engine {
 namespace {
@@ -37,10 +37,9 @@ TEST(Tick, FallStepMovesOneRowWithTheCueOfItsSpeed) {
     EXPECT_EQ(f.ports.Picture(0)[0], "0000000000000");
     EXPECT_EQ(f.ports.Picture(0)[1], "0000000500000");
     EXPECT_EQ(f.ports.Picture(0)[2], "0000005550000");
-    // A square is erased plain light yellow, and painted with its colour and a black border.
+    // The cell the T's top leaves is painted empty first.
     ASSERT_FALSE(f.ports.paints.empty());
-    EXPECT_EQ(f.ports.paints[0].rect, (TwipRect{1060, 5, 1200, 145}));
-    EXPECT_EQ(f.ports.paints[0].colour, kPalette[kLightYellow]);
+    EXPECT_EQ(f.ports.paints[0], (PaintOp{PaintOp::kCell, 0, 8, kEmptyCell}));
 
     f.game.Press(Key::Down);
     f.ports.Forget();
@@ -72,7 +71,7 @@ TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
     EXPECT_EQ(f.game.fallInterval(), 170);
     EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
     // Landing paints nothing; only the new brick is drawn.
-    EXPECT_EQ(f.ports.paints.size(), 2u);
+    EXPECT_EQ(f.ports.paints.size(), 1u);
     f.ports.Forget();
     f.game.FallTick();
     EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FallStep});
@@ -81,8 +80,8 @@ TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
 TEST(Tick, EmptyPlacesOfABrickNeverOverwriteLandedCells) {
     GameFixture f;
     // "050" over "555" at column 6 of row 18: its empty place (18, 6) lies over a landed cell.
-    f.setup.StartLevel(1, 7).Board({"0000090000000", "0000000000000", "0000009000000"});
-    f.setup.Brick(7, 6, 18);
+    f.setup.StartLevel(1, 7).LandedCells({"0000090000000", "0000000000000", "0000009000000"});
+    f.setup.FallingBrick(7, 6, 18);
     f.game.FallTick();
     EXPECT_EQ(f.Board(18),
               (std::vector<std::string>{"0000095000000", "0000055500000", "0000009000000"}));
@@ -92,12 +91,12 @@ TEST(Tick, BlockedAtTheTopEndsTheGame) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[2][7] = '3';  // directly below the T's lower row
-    f.setup.StartLevel(3, 7).Board(rows);
+    f.setup.StartLevel(3, 7).LandedCells(rows);
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(11, 3)};
     f.game.FallTick();
-    const View& v = f.game.view();
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    const View v = f.game.view();
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_EQ(f.game.fallInterval(), 0);
     EXPECT_TRUE(v.gameOverShown);
     EXPECT_EQ(v.startLevel.caption, "Restart Level 3");
@@ -109,12 +108,15 @@ TEST(Tick, BlockedAtTheTopEndsTheGame) {
     // The blocked brick never reaches the board.
     EXPECT_EQ(f.Board(), rows);
     // One further brick, the bar of three, is painted at the top; then 22 rows of 13 random
-    // squares, each filled and outlined, cover the playfield, five twips right of its cells.
-    ASSERT_EQ(f.ports.paints.size(), 6u + 22u * 13u * 2u);
-    EXPECT_EQ(f.ports.paints[0].rect, (TwipRect{905, 5, 1045, 145}));
-    EXPECT_EQ(f.ports.paints[0].colour, kPalette[6]);
-    EXPECT_EQ(f.ports.paints[6].rect, (TwipRect{-20, 5, 120, 145}));            // row 0, column 1
-    EXPECT_EQ(f.ports.paints.back().rect, (TwipRect{1840, 3260, 1980, 3400}));  // row 21, 13
+    // squares cover the playfield, the last row below the floor.
+    ASSERT_EQ(f.ports.paints.size(), 3u + 22u * 13u);
+    EXPECT_EQ(f.ports.paints[0], (PaintOp{PaintOp::kCell, 0, 7, 6}));
+    EXPECT_EQ(f.ports.paints[3].kind, PaintOp::kCover);
+    EXPECT_EQ(f.ports.paints[3].row, 0);
+    EXPECT_EQ(f.ports.paints[3].column, 1);
+    EXPECT_EQ(f.ports.paints.back().kind, PaintOp::kCover);
+    EXPECT_EQ(f.ports.paints.back().row, 21);
+    EXPECT_EQ(f.ports.paints.back().column, 13);
     EXPECT_TRUE(f.game.IsConsistent());
 }
 
@@ -122,9 +124,9 @@ TEST(Tick, BrickComeInOverLandedCellsEndsTheGameInsteadOfFallingThrough) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[0][7] = '6';  // under the T's top cell, with nothing under its lower row
-    f.setup.StartLevel(1, 7).Board(rows);
+    f.setup.StartLevel(1, 7).LandedCells(rows);
     f.game.FallTick();
-    EXPECT_EQ(f.game.play(), Play::Idle);
+    EXPECT_EQ(f.game.playState(), PlayState::Idle);
     EXPECT_TRUE(f.game.view().gameOverShown);
     EXPECT_EQ(f.Board(), rows);
 }
@@ -133,15 +135,15 @@ TEST(Tick, GameOverCoverColoursAreOneToThirteen) {
     GameFixture f;
     std::vector<std::string> rows = EmptyRows(kRows);
     rows[2][6] = '1';
-    f.setup.StartLevel(1, 7).Board(rows);
+    f.setup.StartLevel(1, 7).LandedCells(rows);
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(8, 1), 0.0f, 0.99999994f};
     f.game.FallTick();
-    // After the single cell's fill and outline, the first two squares of the cover: colour 1
-    // (r = 0) and colour 13 (r just below 1).
-    ASSERT_GE(f.ports.paints.size(), 6u);
-    EXPECT_EQ(f.ports.paints[2].colour, kPalette[1]);
-    EXPECT_EQ(f.ports.paints[4].colour, kPalette[13]);
+    // After the single cell, the first two squares of the cover: colour 1 (r = 0) and colour 13
+    // (r just below 1).
+    ASSERT_GE(f.ports.paints.size(), 3u);
+    EXPECT_EQ(f.ports.paints[1], (PaintOp{PaintOp::kCover, 0, 1, 1}));
+    EXPECT_EQ(f.ports.paints[2], (PaintOp{PaintOp::kCover, 0, 2, 13}));
 }
 
 TEST(Tick, IgnoredUnlessALevelIsInPlay) {
@@ -158,7 +160,10 @@ TEST(Tick, IgnoredUnlessALevelIsInPlay) {
          }},
         {"level complete",
          [](GameFixture& f) {
-             f.setup.StartLevel(1, 8).LinesLeft(1).Board({"1111110111111"}).Brick(8, 7, 20);
+             f.setup.StartLevel(1, 8)
+                 .LinesLeft(1)
+                 .LandedCells({"1111110111111"})
+                 .FallingBrick(8, 7, 20);
              f.game.FallTick();
          }},
     };
@@ -177,7 +182,7 @@ TEST(Tick, IgnoredUnlessALevelIsInPlay) {
 
 TEST(Tick, SingleCellOnTheFloorLandsAsOneCell) {
     GameFixture f;
-    f.setup.StartLevel(1, 8).Brick(8, 7, kFloorRow);
+    f.setup.StartLevel(1, 8).FallingBrick(8, 7, kFloorRow);
     f.game.FallTick();
     std::vector<std::string> expected = EmptyRows(kRows);
     expected[kFloorRow][6] = '6';

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/setup.h"
-#include "tests/ui/fakes.h"
+#include "tests/fake_ports.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -37,10 +37,9 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
-    ui::testing::RecordingSound sound;
-    ui::testing::FixedRandom random(0.6f);
-    ui::MainWindow window(sound, random);
-    window.PaintGradients();
+    engine::testing::FakePorts fakes;  // the speakers and the dice
+    fakes.fallback = 0.6f;
+    ui::MainWindow window(fakes, fakes);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -66,14 +65,18 @@ int main(int argc, char** argv) {
     Click(window, "restartNoButton");
 
     // Fill the board up to the second row so that the next brick cannot come in.
-    engine::Setup setup(window.game());
-    std::vector<std::string> rows(engine::kRows - 1, "0333333333333");
-    setup.Board(rows);
+    const std::vector<std::string> rows(engine::kRows - 1, "0333333333333");
+    window.Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("gameover"));
 
     // The last row of level 10 about to be completed by a single cell.
-    setup.StartLevel(10, 8).LinesLeft(1).Board({"0222222222222"}).Brick(8, 1, engine::kFloorRow);
+    window.Arrange([](engine::Setup& setup) {
+        setup.StartLevel(10, 8)
+            .LinesLeft(1)
+            .LandedCells({"0222222222222"})
+            .FallingBrick(8, 1, engine::kFloorRow);
+    });
     QTest::qWait(1500);
     Save(window, dir, QStringLiteral("finished"));
     return 0;

@@ -17,16 +17,16 @@
 
 #include "engine/game.h"
 #include "engine/setup.h"
-#include "tests/ui/fakes.h"
+#include "tests/fake_ports.h"
+#include "ui/controltable.h"
 #include "ui/mainwindow.h"
 #include "ui/picturebox.h"
 
 namespace ui {
 namespace {
 
+using engine::Cue;
 using engine::Rgb;
-using testing::FixedRandom;
-using testing::RecordingSound;
 
 // At level 1 (11 kinds) r = 0.6 draws kind 7, the T; at game over it paints colour 8.
 constexpr float kDrawsKind7 = 0.6f;
@@ -34,8 +34,8 @@ constexpr float kDrawsKind7 = 0.6f;
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window = std::make_unique<MainWindow>(sound, random);
-        window->PaintGradients();
+        fakes.fallback = kDrawsKind7;
+        window = std::make_unique<MainWindow>(fakes, fakes);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -54,7 +54,6 @@ class WindowTest : public ::testing::Test {
         return window->findChild<QTimer*>(QString::fromLatin1(name));
     }
     const engine::Game& Game() { return window->game(); }
-    engine::Setup Situation() { return engine::Setup(window->game()); }
 
     void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -93,8 +92,7 @@ class WindowTest : public ::testing::Test {
         Tick("fallTimer");  // places the first brick
     }
 
-    RecordingSound sound;
-    FixedRandom random{kDrawsKind7};
+    engine::testing::FakePorts fakes;  // the speakers and the dice
     std::unique_ptr<MainWindow> window;
 };
 
@@ -121,55 +119,37 @@ TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedClientArea) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" BRIKKA"));
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage().size(), QSize(32, 32));
-    EXPECT_EQ(window->size(), QSize(3975 / 15, 4350 / 15));
+    EXPECT_EQ(window->size(), QSize(kClientWidth / 15, kClientHeight / 15));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->objectName(), QStringLiteral("mainWindow"));
     // Shapes and lines are painted by their container; they are no widgets.
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("statusBox")), nullptr);
 }
 
-struct Place {
-    const char* name;
-    const char* parent;
-    int left, top, width, height;  // twips
-};
-
 // Panels and buttons as the game's layout places them.
-const Place kPlaces[] = {
-    {"finishedPanel", "mainWindow", 120, 120, 3750, 4095},
-    {"helpPanel", "mainWindow", 480, 120, 3015, 3975},
-    {"aboutPanel", "mainWindow", 720, 480, 2655, 3375},
-    {"restartQuestion", "mainWindow", 720, 1320, 2535, 1335},
-    {"startLevelButton", "mainWindow", 2520, 840, 1335, 255},
-    {"exitButton", "mainWindow", 2520, 3840, 1335, 255},
-    {"aboutButton", "mainWindow", 2520, 3360, 1335, 375},
-    {"pauseButton", "mainWindow", 2520, 1200, 1335, 375},
-    {"playfield", "mainWindow", 240, 840, 1995, 3255},
-    {"helpButton", "mainWindow", 2520, 3000, 1335, 255},
-    {"titleBanner", "mainWindow", 120, 120, 3735, 495},
-    {"aboutOkButton", "aboutPanel", 1680, 3000, 855, 255},
-    {"restartYesButton", "restartQuestion", 1350, 960, 975, 255},
-    {"restartNoButton", "restartQuestion", 120, 960, 975, 255},
-    {"helpOkButton", "helpPanel", 1800, 3000, 1095, 855},
-    {"finishedOkButton", "finishedPanel", 120, 3480, 3495, 375},
-};
-
 TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
-    for (const Place& p : kPlaces) {
-        SCOPED_TRACE(p.name);
-        QWidget* w = Control(p.name);
+    for (const ControlEntry& entry : kControls) {
+        if (entry.kind != ControlKind::PictureBox && entry.kind != ControlKind::Button)
+            continue;
+        const std::string name(entry.name);
+        const std::string parent(entry.parent);
+        SCOPED_TRACE(name);
+        QWidget* w = Control(name.c_str());
         int border = 0;
-        if (std::string(p.parent) != "mainWindow") {
-            border = qobject_cast<PictureBox*>(Control(p.parent))->borderWidth();
-            EXPECT_EQ(w->parentWidget(), Control(p.parent));
+        if (parent != "mainWindow") {
+            border = qobject_cast<PictureBox*>(Control(parent.c_str()))->borderWidth();
+            EXPECT_EQ(w->parentWidget(), Control(parent.c_str()));
         }
+        const Place& p = entry.place;
         EXPECT_EQ(w->geometry(),
                   QRect(p.left / 15 + border, p.top / 15 + border, p.width / 15, p.height / 15));
     }
-    // The playfield's drawing area lies inside its one-pixel border: 1965 x 3225 twips.
+    // The playfield's drawing area lies inside its one-pixel border.
     auto* playfield = qobject_cast<PictureBox*>(Control("playfield"));
+    const Place& outer = kControls[IndexOf(kPlayfield)].place;
     EXPECT_EQ(playfield->borderWidth(), 1);
-    EXPECT_EQ(playfield->image().size(), QSize(131, 215) * Ratio());
+    EXPECT_EQ(playfield->image().size(),
+              QSize(outer.width / 15 - 2, outer.height / 15 - 2) * Ratio());
     EXPECT_EQ(qobject_cast<PictureBox*>(Control("finishedPanel"))->borderWidth(), 2);
 }
 
@@ -329,13 +309,13 @@ TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
 // on top of it, and a clear before then leaves only the background.
 TEST(PictureBoxTest, StartingPictureComesFirstUnlessCleared) {
     const QColor background(0, 0, 255), start(255, 0, 0), drawn(0, 255, 0);
-    PictureBox box(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    PictureBox box(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
     box.PaintOnFirstUse([&box, start] { box.Fill({0, 0, 300, 150}, start); });
     box.Fill({0, 0, 15, 15}, drawn);
     EXPECT_EQ(box.image().pixelColor(0, 0), drawn);
     EXPECT_EQ(box.image().pixelColor(19, 9), start);
 
-    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), 1.0, nullptr);
+    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
     cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
     cleared.Clear();
     EXPECT_EQ(cleared.image().pixelColor(19, 9), background);
@@ -420,7 +400,7 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     // Landed cells right under the T's lower row: it cannot leave row 0.
     std::vector<std::string> rows(engine::kRows - 2, "0000000000000");
     rows.front() = "0000003330000";
-    Situation().Board(rows);
+    window->Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
     Tick("fallTimer");
     ASSERT_TRUE(Control("gameOverNotice")->isVisible());
     EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Restart Level 1"));
@@ -448,16 +428,18 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
 
 TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
     // The last row of level 10 complete but for column 1, where a single cell is about to land.
-    Situation()
-        .StartLevel(10, 8)
-        .LinesLeft(1)
-        .Board({"0222222222222"})
-        .Brick(8, 1, engine::kFloorRow);
-    sound.cues.clear();
+    window->Arrange([](engine::Setup& setup) {
+        setup.StartLevel(10, 8)
+            .LinesLeft(1)
+            .LandedCells({"0222222222222"})
+            .FallingBrick(8, 1, engine::kFloorRow);
+    });
+    fakes.Forget();
     Tick("fallTimer");  // lands, clears the row, waits a second, paints and shows the panel
 
     ASSERT_TRUE(Control("finishedPanel")->isVisible());
-    EXPECT_EQ(sound.cues, (std::vector<int>{4, 7, 9, 11}));
+    EXPECT_EQ(fakes.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete,
+                                            Cue::Finished}));
     EXPECT_EQ(Button("startLevelButton")->text(), QStringLiteral("Start Level 1"));
     for (const char* name : {"startLevelButton", "aboutButton", "exitButton", "helpButton"}) {
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
@@ -580,18 +562,19 @@ TEST_F(WindowTest, TabWalksTheControlsInTheirOrder) {
 
 TEST_F(WindowTest, ExitClosesThroughTheGoodbyeCue) {
     StartLevel1();
-    sound.cues.clear();
+    fakes.Forget();
     Click("exitButton");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(sound.cues, std::vector<int>{10});
+    EXPECT_TRUE(fakes.cues.empty());
+    EXPECT_EQ(fakes.cuesPlayedToEnd, std::vector<Cue>{Cue::Goodbye});
     EXPECT_FALSE(Timer("fallTimer")->isActive());
     EXPECT_FALSE(Timer("blinkTimer")->isActive());
 }
 
 TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
     int closesDuringCue = 0;
-    sound.onPlay = [&](int cue) {
-        if (cue != 10)
+    fakes.whilePlaying = [&](Cue cue) {
+        if (cue != Cue::Goodbye)
             return;
         // The title bar's close, delivered while the cue still holds the program.
         ++closesDuringCue;
@@ -600,9 +583,10 @@ TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
     };
     window->close();
     EXPECT_EQ(closesDuringCue, 1);
-    EXPECT_EQ(std::count(sound.cues.begin(), sound.cues.end(), 10), 1);
+    EXPECT_EQ(std::count(fakes.cuesPlayedToEnd.begin(), fakes.cuesPlayedToEnd.end(), Cue::Goodbye),
+              1);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Game().play(), engine::Play::Idle);  // the click was not handled
+    EXPECT_EQ(Game().playState(), engine::PlayState::Idle);  // the click was not handled
 }
 
 // ---------------------------------------------------------------- keys
