@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/picturebox.h"
 
-#include <qdrawutil.h>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -153,7 +152,32 @@ void PictureBox::paintEvent(QPaintEvent* event) {
             painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), frameColour);
         }
     } else if (frame_ == Frame::Sunken) {
-        qDrawWinPanel(&painter, outer, palette(), true);
+        PaintSunkenFrame(painter, outer);
+    }
+}
+
+void PictureBox::PaintSunkenFrame(QPainter& painter, QRect outer) const {
+    // The sunken panel of the desktop's classic look, two pixels wide: shadow above and to the
+    // left, light below and to the right. Drawn as whole logical pixels, so that at every pixel
+    // ratio each device pixel of the border is painted (this box paints all of its area itself).
+    const QPalette& colours = palette();
+    const int x = outer.left(), y = outer.top(), w = outer.width(), h = outer.height();
+    auto row = [&](int left, int top, int width, const QColor& c) {
+        painter.fillRect(QRect(left, top, width, 1), c);
+    };
+    auto column = [&](int left, int top, int height, const QColor& c) {
+        painter.fillRect(QRect(left, top, 1, height), c);
+    };
+    painter.setClipping(false);
+    column(x, y, h - 1, colours.color(QPalette::Dark));
+    row(x, y, w - 1, colours.color(QPalette::Dark));
+    row(x, y + h - 1, w, colours.color(QPalette::Light));
+    column(x + w - 1, y, h, colours.color(QPalette::Light));
+    if (w > 4 && h > 4) {
+        column(x + 1, y + 1, h - 3, colours.color(QPalette::Shadow));
+        row(x + 1, y + 1, w - 3, colours.color(QPalette::Shadow));
+        row(x + 1, y + h - 2, w - 2, colours.color(QPalette::Midlight));
+        column(x + w - 2, y + 1, h - 2, colours.color(QPalette::Midlight));
     }
 }
 

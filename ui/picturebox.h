@@ -14,6 +14,8 @@
 #include "ui/look.h"
 #include "ui/twips.h"
 
+class QPainter;
+
 namespace ui {
 
 class PictureBox final : public QWidget {
@@ -59,6 +61,7 @@ class PictureBox final : public QWidget {
     void MakeImage();
     void FillDevice(QRect deviceRect, QRgb colour);
     void UpdateDirty();
+    void PaintSunkenFrame(QPainter& painter, QRect outer) const;
 
     Frame frame_;
     int border_;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -453,6 +454,25 @@ TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
         Near(On(screen, "finishedPanel", 30, 100), {255, 55, 255}, 0));  // capped at the top
     const QColor face = window->palette().color(QPalette::Button);
     EXPECT_EQ(On(screen, "finishedPanel", 1000, 4025), face);  // the band below the last stripe
+    // Its sunken frame: every device pixel of it in one of the frame's shades, at any ratio.
+    auto* panel = qobject_cast<PictureBox*>(Control("finishedPanel"));
+    const QPalette& shades = panel->palette();
+    const std::vector<QRgb> frame = {
+        shades.color(QPalette::Dark).rgb(), shades.color(QPalette::Light).rgb(),
+        shades.color(QPalette::Shadow).rgb(), shades.color(QPalette::Midlight).rgb()};
+    const QRect outer(panel->mapTo(window.get(), QPoint(0, 0)) * Ratio(), panel->size() * Ratio());
+    const QRect inner =
+        outer.adjusted(panel->borderWidth() * Ratio(), panel->borderWidth() * Ratio(),
+                       -panel->borderWidth() * Ratio(), -panel->borderWidth() * Ratio());
+    int strays = 0;
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!inner.contains(x, y) &&
+                std::find(frame.begin(), frame.end(), screen.pixel(x, y)) == frame.end())
+                ++strays;
+        }
+    }
+    EXPECT_EQ(strays, 0) << "pixels of the frame in none of its shades";
 
     Click("finishedOkButton");
     EXPECT_FALSE(Control("finishedPanel")->isVisible());
