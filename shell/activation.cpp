@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "shell/activation.h"
+
+#include <QGuiApplication>
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
+
+namespace shell {
+
+LaunchContext LaunchContext::Take() {
+    LaunchContext context;
+    context.startupId = qgetenv("DESKTOP_STARTUP_ID");
+    context.activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    return context;
+}
+
+namespace x11 {
+
+namespace {
+
+constexpr int kAnswerMs = 1000;
+
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_connection_t* GameConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
+    return tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// The next event of the connection, waiting until the deadline at most.
+std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> NextEvent(xcb_connection_t* connection,
+                                                                     int timeoutMs) {
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            return {event, &std::free};
+        if (xcb_connection_has_error(connection))
+            return {nullptr, &std::free};
+        pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (::poll(&wait, 1, timeoutMs) <= 0)
+            return {nullptr, &std::free};
+    }
+}
+
+}  // namespace
+
+quint32 FreshTime() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return 0;
+    int screenNumber = 0;
+    Connection connection(xcb_connect(nullptr, &screenNumber));
+    if (xcb_connection_has_error(connection.get()))
+        return 0;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(connection.get());
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection.get(), XCB_COPY_FROM_PARENT, window, screens.data->root, -1, -1, 1,
+                      1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &mask);
+    // Appending nothing changes nothing but still tells the time of the change.
+    xcb_change_property(connection.get(), XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection.get());
+    while (auto event = NextEvent(connection.get(), kAnswerMs)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
+    }
+    return 0;
+}
+
+void EndStartupFeedback(const QByteArray& startupId) {
+    if (startupId.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    int screenNumber = 0;
+    Connection connection(xcb_connect(nullptr, &screenNumber));
+    if (xcb_connection_has_error(connection.get()))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return;
+    const xcb_window_t root = screens.data->root;
+    const xcb_window_t window = xcb_generate_id(connection.get());
+    xcb_create_window(connection.get(), XCB_COPY_FROM_PARENT, window, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    QByteArray escaped;
+    for (char c : startupId) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    // The message goes out in pieces of 20 bytes, the first under its own type; its end is the
+    // first zero byte.
+    const QByteArray message = "remove: ID=\"" + escaped + "\"" + QByteArray(1, '\0');
+    const xcb_atom_t begin = Atom(connection.get(), "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = Atom(connection.get(), "_NET_STARTUP_INFO");
+    for (qsizetype offset = 0; offset < message.size(); offset += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = offset == 0 ? begin : more;
+        std::memcpy(event.data.data8, message.constData() + offset,
+                    static_cast<std::size_t>(std::min<qsizetype>(20, message.size() - offset)));
+        xcb_send_event(connection.get(), 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_destroy_window(connection.get(), window);
+    free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()),
+                                   nullptr));  // every request has reached the server
+}
+
+void SetWindowClass(quintptr window, const QByteArray& name) {
+    xcb_connection_t* connection = GameConnection();
+    if (connection == nullptr || window == 0)
+        return;
+    const QByteArray both = name + '\0' + name + '\0';
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(both.size()),
+                        both.constData());
+    xcb_flush(connection);
+}
+
+void Activate(quintptr window, quint32 time) {
+    xcb_connection_t* connection = GameConnection();
+    if (connection == nullptr || window == 0)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_window_t root = RootOf(connection, id);
+    const xcb_atom_t activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
+    if (root == XCB_WINDOW_NONE || activeWindow == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = activeWindow;
+    event.data.data32[0] = 1;  // from an application, on the player's behalf
+    event.data.data32[1] = time;
+    event.data.data32[2] = XCB_WINDOW_NONE;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+}  // namespace x11
+
+}  // namespace shell

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Bringing the running copy's window forward in a way the window manager honours. A window
+// manager lets a window take the focus from the one the player is using only when the request
+// is newer than the player's last action there: the later copy therefore passes on what the
+// launcher gave it (a Wayland activation token, an X11 startup id) or, on X11, a fresh server
+// time, and the running copy activates with that.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace shell {
+
+// What a launcher handed this copy in its environment. Taken out before the window system's
+// library starts, which would otherwise use them up for a window this copy may never show.
+struct LaunchContext {
+    QByteArray startupId;        // DESKTOP_STARTUP_ID (X11)
+    QByteArray activationToken;  // XDG_ACTIVATION_TOKEN (Wayland)
+
+    static LaunchContext Take();
+};
+
+namespace x11 {
+
+// The X server's time now, through a connection of our own: a property change on a window of
+// ours reports it. 0 when there is no X server to ask or it does not answer within a second.
+quint32 FreshTime();
+
+// Tells the launcher that the start it watches is over (the startup notification "remove"
+// message), so that its busy pointer stops; used by a later copy that shows no window.
+void EndStartupFeedback(const QByteArray& startupId);
+
+// On the game's own connection: names the window's class, as the desktop entry names it, before
+// the window is mapped.
+void SetWindowClass(quintptr window, const QByteArray& name);
+
+// Asks the window manager to activate the window, on behalf of the player's action at time.
+void Activate(quintptr window, quint32 time);
+
+}  // namespace x11
+
+}  // namespace shell
