@@ -26,8 +26,12 @@ namespace x11 {
 // ours reports it. 0 when there is no X server to ask or it does not answer within a second.
 quint32 FreshTime();
 
-// Tells the launcher that the start it watches is over (the startup notification "remove"
-// message), so that its busy pointer stops; used by a later copy that shows no window.
+// Sends a startup notification message ("new: ID=...", "remove: ID=...") to the root window, as
+// launchers and started programs do.
+void SendStartupMessage(const QByteArray& message);
+
+// Tells the launcher that the start it watches is over (the "remove" message), so that its busy
+// pointer stops; used by a later copy that shows no window.
 void EndStartupFeedback(const QByteArray& startupId);
 
 // On the game's own connection: names the window's class, as the desktop entry names it, before
@@ -38,5 +42,14 @@ void SetWindowClass(quintptr window, const QByteArray& name);
 void Activate(quintptr window, quint32 time);
 
 }  // namespace x11
+
+namespace wayland {
+
+// An activation token for the app id, asked of the compositor on a connection of our own. It is
+// made without an action of the player, so a compositor lets it bring a window forward only as
+// far as asking for attention. Empty when there is none within a second.
+QByteArray RequestToken(const QByteArray& appId);
+
+}  // namespace wayland
 
 }  // namespace shell

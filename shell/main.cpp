@@ -157,9 +157,12 @@ void BringToFront(QWidget& window, const shell::WindowWatch& watch, bool x11,
     if (x11 && time != 0) {
         shell::x11::Activate(window.winId(), time);
     } else {
-        // Qt's Wayland window activates with the token it finds here.
-        if (!request.activationToken.isEmpty())
-            qputenv("XDG_ACTIVATION_TOKEN", request.activationToken);
+        // Qt's Wayland window activates with the token it finds here. A startup id from an X11
+        // launcher serves as one too.
+        const QByteArray token =
+            request.activationToken.isEmpty() ? request.startupId : request.activationToken;
+        if (!x11 && !token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token);
         window.activateWindow();
     }
     // A window manager that does not let the window forward at least shows that it wants to be.
@@ -212,6 +215,10 @@ int main(int argc, char** argv) {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("... duplicate instance."));
         shell::RestoreRequest request{x11 ? shell::x11::FreshTime() : 0, launch.startupId,
                                       launch.activationToken};
+        // Started without a token on Wayland: one asked of the compositor lets the window at
+        // least ask for attention.
+        if (!x11 && launch.activationToken.isEmpty() && launch.startupId.isEmpty())
+            request.activationToken = shell::wayland::RequestToken(BRIKKA_APP_ID);
         const bool sent = instance.SendRestoreRequest(kRestoreTimeoutMs, request);
         if (x11)
             shell::x11::EndStartupFeedback(launch.startupId);

@@ -249,11 +249,9 @@ SingleInstance::Settled SingleInstance::SettleLockPlace(bool spareYoung) {
 void SingleInstance::NoteLock() {
     struct stat info {};
     if (::lstat(QFile::encodeName(lockName()).constData(), &info) == 0) {
-        lockInode_ = info.st_ino;
-        lockDevice_ = info.st_dev;
+        gLeftovers.lockInode = info.st_ino;
+        gLeftovers.lockDevice = info.st_dev;
     }
-    gLeftovers.lockInode = lockInode_;
-    gLeftovers.lockDevice = lockDevice_;
     Remember(gLeftovers.lock, sizeof gLeftovers.lock, lockName());
 }
 
@@ -280,9 +278,9 @@ void SingleInstance::KeepPlace() {
         ::lstat(QFile::encodeName(serverName()).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
     if (!socketThere || !server_.isListening())
         Listen();
-    const bool lockThere = ::lstat(QFile::encodeName(lockName()).constData(), &info) == 0 &&
-                           info.st_ino == lockInode_ && info.st_dev == lockDevice_;
-    if (!lockThere && !SomethingButAFile(lockName())) {
+    // Only a lock that is gone is taken again. Whatever else lies in its place is left alone: a
+    // later copy that finds it still finds this one answering on the socket.
+    if (::lstat(QFile::encodeName(lockName()).constData(), &info) != 0 && errno == ENOENT) {
         // The old lock lies on a file nobody can find any more: take the name again. A later
         // copy that took it meanwhile finds this copy answering on the socket and ends.
         lock_.unlock();

@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QString>
 
-#include <sys/types.h>
-
 #include "shell/restorerequest.h"
 
 class QFileSystemWatcher;
@@ -92,8 +90,6 @@ class SingleInstance final : public QObject {
     QLocalServer server_;
     QFileSystemWatcher* watcher_ = nullptr;
     bool first_ = false;
-    ino_t lockInode_ = 0;
-    dev_t lockDevice_ = 0;
 };
 
 }  // namespace shell

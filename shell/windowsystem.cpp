@@ -58,6 +58,16 @@ bool HasWaylandPlugin() {
     return false;
 }
 
+// On Wayland the title bar is Qt's own unless the desktop draws one. Qt 6.4's offers to maximize
+// the fixed-size window, and a compositor that holds a window to its maximized size ends the
+// program for it (weston), or moves it into a corner (mutter). The desktop's own title bar
+// (KDE Plasma) knows the window keeps its size; elsewhere the window has none, and is moved
+// with the desktop's keys (Super and drag) and ended with Exit.
+void KeepTitleBarToTheDesktop() {
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+}
+
 std::string NoWaylandPlugin() {
     return "brikka: the Wayland support of Qt 6 (package qt6-wayland) is missing, and there is no "
            "X server (DISPLAY) to show the window instead\n";
@@ -86,6 +96,7 @@ std::string ChooseWindowSystem() {
         if (!HasWaylandPlugin())
             return NoWaylandPlugin();
         qputenv("QT_QPA_PLATFORM", "wayland");
+        KeepTitleBarToTheDesktop();
         return {};
     }
     // A list ("wayland;xcb") is tried in its order; every entry must be able to show the window.
@@ -103,6 +114,8 @@ std::string ChooseWindowSystem() {
     }
     if (onlyWayland && !HasWaylandPlugin())
         return NoWaylandPlugin();
+    if (IsWayland(chosen.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0)))
+        KeepTitleBarToTheDesktop();
     return {};
 }
 
