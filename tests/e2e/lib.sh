@@ -243,9 +243,9 @@ top_window() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | awk '{print $
 # in_front window: true when it is the active window and on top.
 in_front() { [ "$(active_window)" = "$1" ] && [ "$(top_window)" = "$1" ]; }
 
-# other_window_start: another program's window on the current display, its id in OTHER.
+# other_window_start: another program's window on the current X display, its id in OTHER.
 other_window_start() {
-    "${OTHERWINDOW:?}" >/dev/null 2>&1 &
+    QT_QPA_PLATFORM=xcb "${OTHERWINDOW:?}" >/dev/null 2>&1 &
     local pid=$!
     E2E_PIDS+=("$pid")
     other_shown() {
