@@ -5,8 +5,8 @@
 #                                monitor of 1024 x 768, its own D-Bus session and private runtime
 #                                directory, XWayland inside it
 #   kwin_start / kwin_stop       KDE's window manager (KWin 5.27 on X11) on an Xvfb of its own
-#   weston_start / weston_stop   weston in a window of the current X display: its native Wayland
-#                                windows then take clicks from xdotool
+#   weston_start / weston_stop   weston in an Xvfb of its own: its native Wayland windows then
+#                                take clicks from xdotool
 # Each start function returns false, with the reason in DESKTOP_PROBLEM, when the desktop did not
 # come up; the stop functions may be called in any case.
 
@@ -115,25 +115,37 @@ kwin_stop() {
     return 0
 }
 
-# weston_start: weston with a 1024 x 768 output in a window of $DISPLAY; exports WESTON_WAYLAND
-# (the socket's full path) and WESTON_WINDOW (its X window).
+# weston_start: weston with a 1024 x 768 output in the one window of an Xvfb of its own, with no
+# window manager: a place on that X screen is the same place on weston's output, and xdotool's
+# clicks there reach weston's native Wayland windows. Exports WESTON_WAYLAND (the socket's full
+# path) and WESTON_X (the X display).
 weston_start() {
     WESTON_DIR="$(mktemp -d /tmp/brikka-weston.XXXXXX)"
     mkdir -m 700 "$WESTON_DIR/runtime"
     WESTON_PIDS=()
-    XDG_RUNTIME_DIR="$WESTON_DIR/runtime" weston --backend=x11-backend.so --socket=wayland-brikka \
-        --width=1024 --height=768 --idle-time=0 --no-config >"$WESTON_DIR/weston.log" 2>&1 &
+    local n
+    n="$(desktop_free_display)"
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WESTON_DIR/xvfb.log" 2>&1 &
+    WESTON_PIDS+=($!)
+    WESTON_X=":$n"
+    if ! desktop_wait 10000 env DISPLAY="$WESTON_X" xdpyinfo >/dev/null 2>&1; then
+        DESKTOP_PROBLEM="Xvfb $WESTON_X did not start"
+        return 1
+    fi
+    DISPLAY="$WESTON_X" XDG_RUNTIME_DIR="$WESTON_DIR/runtime" weston --backend=x11-backend.so \
+        --socket=wayland-brikka --width=1024 --height=768 --idle-time=0 --no-config \
+        >"$WESTON_DIR/weston.log" 2>&1 &
     WESTON_PIDS+=($!)
     WESTON_WAYLAND="$WESTON_DIR/runtime/wayland-brikka"
-    weston_window() {
-        WESTON_WINDOW="$(xdotool search --onlyvisible --name '^Weston Compositor' 2>/dev/null | head -1)"
-        [ -S "$WESTON_WAYLAND" ] && [ -n "$WESTON_WINDOW" ]
+    weston_ready() {
+        [ -S "$WESTON_WAYLAND" ] &&
+            DISPLAY="$WESTON_X" xwininfo -root -tree 2>/dev/null | grep -q '"Weston Compositor'
     }
-    if ! desktop_wait 30000 weston_window; then
+    if ! desktop_wait 30000 weston_ready; then
         DESKTOP_PROBLEM="weston did not start: $(tail -3 "$WESTON_DIR/weston.log")"
         return 1
     fi
-    export WESTON_WAYLAND WESTON_WINDOW
+    export WESTON_WAYLAND WESTON_X
 }
 
 weston_stop() {
