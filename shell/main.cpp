@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +47,8 @@ constexpr int kActivationMs = 1000;
 // fitted onto the screen: a title bar above, thin borders elsewhere.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
+// 1440 twips to the inch at 96 logical pixels to the inch.
+constexpr double kTwipsPerPixel = 15.0;
 
 using shell::OneLine;
 
@@ -109,18 +112,22 @@ QRect Room(const QWidget& window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Logical pixels of a length in twips, at the window's scale.
+int Pixels(int twips, double scale) {
+    return static_cast<int>(std::lround(twips * scale / kTwipsPerPixel));
+}
+
 // The window shrinks until it fits on the screen with its frame: Exit stays in reach at every
-// scale.
-void FitOntoScreen() {
+// scale. Returns the scale to build the window at.
+double FitOntoScreen(double scale) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
-        return;
+        return scale;
     const QRect room = screen->availableGeometry();
-    const double width = ui::TwipsToPixels(ui::kClientWidth) + kFrameWidth;
-    const double height = ui::TwipsToPixels(ui::kClientHeight) + kFrameHeight;
+    const double width = Pixels(ui::kClientWidth, scale) + kFrameWidth;
+    const double height = Pixels(ui::kClientHeight, scale) + kFrameHeight;
     const double fit = std::min(room.width() / width, room.height() / height);
-    if (fit < 1 && fit > 0)
-        ui::SetWindowScale(std::max(0.25, ui::gWindowScale * fit));
+    return fit < 1 && fit > 0 ? std::max(0.25, scale * fit) : scale;
 }
 
 // The window's place, moved as little as needed to have the whole window and its title bar on
@@ -135,7 +142,7 @@ QPoint PlaceInView(const QWidget& window, QPoint place) {
                   std::clamp(place.y(), room.top(), std::max(room.top(), bottom)));
 }
 
-void BringToFront(QWidget& window, const shell::WindowWatch& watch, bool x11,
+void BringToFront(QWidget& window, const shell::WindowWatch& watch, bool x11, double scale,
                   const shell::RestoreRequest& request) {
     // A window that another program took off the screen without minimizing it is shown afresh;
     // one still on its way to the screen (the copies were started together) is left to arrive.
@@ -147,8 +154,8 @@ void BringToFront(QWidget& window, const shell::WindowWatch& watch, bool x11,
         // Moved or scaled off the screen: back to where its title bar can be reached.
         const QRect room = Room(window);
         if (!room.isEmpty() && !room.contains(window.frameGeometry()))
-            window.move(PlaceInView(window, QPoint(ui::TwipsToPixels(ui::kWindowLeft),
-                                                   ui::TwipsToPixels(ui::kWindowTop))));
+            window.move(PlaceInView(
+                window, QPoint(Pixels(ui::kWindowLeft, scale), Pixels(ui::kWindowTop, scale))));
     }
     window.showNormal();
     window.raise();
@@ -185,7 +192,7 @@ int main(int argc, char** argv) {
         std::fputs(failure.c_str(), stderr);
         return 1;
     }
-    shell::SettleScale();
+    double scale = shell::SettleScale();
     // A runtime directory that is not the user's alone is used by nothing in the game: the
     // libraries below would otherwise make it, relative to the current directory if need be.
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") &&
@@ -252,7 +259,8 @@ int main(int argc, char** argv) {
     int cueFolder = -1;
     shell::CuePlayer sound(CueFolder(&cueFolder));
     const shell::Descriptor closeCueFolder(cueFolder);
-    FitOntoScreen();
+    scale = FitOntoScreen(scale);
+    ui::SetWindowScale(scale);
     ui::MainWindow window(sound, random);
     // Nothing may be added to the window's caption, whatever name this copy gave itself above.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
@@ -272,8 +280,8 @@ int main(int argc, char** argv) {
 
     shell::WindowWatch watch(window, x11 ? static_cast<quintptr>(window.winId()) : 0);
     QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
-                     [&window, &watch, x11](const shell::RestoreRequest& request) {
-                         BringToFront(window, watch, x11, request);
+                     [&window, &watch, x11, scale](const shell::RestoreRequest& request) {
+                         BringToFront(window, watch, x11, scale, request);
                      });
     // Once closing has begun this copy no longer counts: a start during the goodbye cue runs.
     QObject::connect(&watch, &shell::WindowWatch::closing, &instance,

@@ -7,10 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
-
-#include "ui/twips.h"
 
 namespace shell {
 
@@ -119,7 +118,7 @@ std::string ChooseWindowSystem() {
     return {};
 }
 
-void SettleScale() {
+double SettleScale() {
     double windowScale = 1.0;
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         const std::optional<double> factor = Factor(qEnvironmentVariable("QT_SCALE_FACTOR"));
@@ -164,7 +163,7 @@ void SettleScale() {
             qunsetenv("QT_FONT_DPI");
         }
     }
-    ui::SetWindowScale(std::max(kSmallestScale, windowScale));
+    return std::max(kSmallestScale, windowScale);
 }
 
 }  // namespace shell

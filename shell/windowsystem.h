@@ -20,8 +20,9 @@ inline constexpr char kAllowHeadless[] = "BRIKKA_ALLOW_HEADLESS";
 std::string ChooseWindowSystem();
 
 // Every way to scale the window is settled as the game can draw it: factors that make no sense
-// are dropped, factors below 1, which Qt cannot paint, are applied by the window itself.
-void SettleScale();
+// are dropped; factors below 1, which Qt cannot paint, are left to the window itself: their
+// product is returned, the scale the window is to be built at.
+double SettleScale();
 
 // Text from the environment, made safe for one line of stderr.
 std::string OneLine(QString text);
