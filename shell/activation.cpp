@@ -18,13 +18,8 @@
 
 namespace shell {
 
-LaunchContext LaunchContext::Take() {
-    LaunchContext context;
-    context.startupId = qgetenv("DESKTOP_STARTUP_ID");
-    context.activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
-    qunsetenv("DESKTOP_STARTUP_ID");
-    qunsetenv("XDG_ACTIVATION_TOKEN");
-    return context;
+LaunchContext LaunchContext::Read() {
+    return LaunchContext{qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN")};
 }
 
 namespace {

@@ -11,13 +11,14 @@
 
 namespace shell {
 
-// What a launcher handed this copy in its environment. Taken out before the window system's
-// library starts, which would otherwise use them up for a window this copy may never show.
+// What a launcher handed this copy in its environment. Read before the window system's library
+// starts, which takes them out of the environment for the first window it shows: the running
+// copy's window, when this copy is a later one that shows none.
 struct LaunchContext {
     QByteArray startupId;        // DESKTOP_STARTUP_ID (X11)
     QByteArray activationToken;  // XDG_ACTIVATION_TOKEN (Wayland)
 
-    static LaunchContext Take();
+    static LaunchContext Read();
 };
 
 namespace x11 {

@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     shell::OpenStandardDescriptors();
     // A closed stderr or a client that went away must not end the game.
     shell::IgnoreBrokenPipes();
-    const shell::LaunchContext launch = shell::LaunchContext::Take();
+    const shell::LaunchContext launch = shell::LaunchContext::Read();
     if (const std::string failure = shell::ChooseWindowSystem(); !failure.empty()) {
         std::fputs(failure.c_str(), stderr);
         return 1;

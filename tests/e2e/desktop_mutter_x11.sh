@@ -3,8 +3,9 @@
 # GNOME's window manager (mutter 43, headless, with a monitor of 1024 x 768) and the game on
 # XWayland, as Debian 12 runs it: after the player clicked and typed in another window, a second
 # start makes the game's window the active one and puts it on top, ten times of ten; a minimized
-# window comes back; the window class is the desktop entry's id; Exit ends with status 0; and when
-# the desktop goes away, the game ends and leaves neither lock nor socket.
+# window comes back; the window class is the desktop entry's id; Exit ends with status 0; a start
+# from a launcher comes to the front; and when the desktop goes away, the game ends and leaves
+# neither lock nor socket.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/desktops.sh"
 trap 'e2e_cleanup; mutter_stop' EXIT
@@ -50,10 +51,17 @@ status=$?
 [ "$status" = 0 ] || fail "Exit ended the game with status $status"
 echo "ok: Exit ends the game with status 0"
 
-# The desktop goes away under a running game.
-start_game
+# Started from a launcher while the player uses another window: the new window comes to the
+# front, as the launcher's startup id allows.
+use_other_window || fail "the other window did not take the focus"
+start_env "$E2E_DIR/launched.log" "DESKTOP_STARTUP_ID=$("${LAUNCHER:?}")"
 last=$GAME_PID
 wait_until 20000 has_window "$last" || fail "no window after Exit"
+launched="$(x11_id "$WINDOW")"
+wait_until 5000 in_front "$launched" || fail "a start from the launcher stays behind the other window"
+echo "ok: a start from a launcher comes to the front"
+
+# The desktop goes away under a running game.
 wait_until 5000 test -S "$SOCKET" || fail "the game does not listen"
 mutter_stop
 wait_until 10000 ended "$last" || fail "the game runs on without its desktop"

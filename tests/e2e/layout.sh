@@ -21,7 +21,7 @@ check_layout() {
             fail "no ${size}x$size PNG icon"
     done
     [ -s "$share/icons/hicolor/scalable/apps/brikka.svg" ] || fail "no scalable icon"
-    [ "$(zcat "$share/man/man6/brikka.6.gz" | grep -m1 '^\.TH' | cut -d' ' -f1-3)" = ".TH BRIKKA 6" ] ||
+    [ "$(zcat "$share/man/man6/brikka.6.gz" | grep -m1 '^\.TH ' | cut -d' ' -f1-3)" = ".TH BRIKKA 6" ] ||
         fail "no manual page in section 6"
 
     local entries=("$share"/applications/*.desktop)
