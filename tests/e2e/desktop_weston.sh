@@ -48,8 +48,15 @@ brick() {
         awk -v m="$(convert "$E2E_DIR/output.png" -crop "${width}x$height+$x+$y" -fill black \
             +opaque '#FFFF00' -format '%[fx:mean]' info:)" 'BEGIN { exit !(m < 0.66) }'
 }
-wait_until 10000 brick || fail "Start Level 1 brought no brick"
-click_at $((left + 212)) $((top + 264))
+wait_until 15000 brick || fail "Start Level 1 brought no brick"
+# Beside two busy cores a click on weston's output sometimes came late or not at all (once in
+# twenty runs): Exit is clicked again while the game has not begun to close (its socket goes
+# first), so a lost click is told from an Exit that does nothing.
+exit_clicked() {
+    click_at $((left + 212)) $((top + 264))
+    wait_until 3000 test ! -e "$SOCKET"
+}
+wait_until 15000 exit_clicked || fail "Exit did not begin to close the game"
 wait_until 10000 ended "$first" || fail "Exit did not end the game"
 wait "$first"
 status=$?
