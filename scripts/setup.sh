@@ -9,8 +9,10 @@ packages=(
     cmake g++ make pkg-config
     # the game: Qt 6 widgets, network (single instance); the sound server's client library
     qt6-base-dev qt6-qpa-plugins libgl-dev libpulse-dev
-    # the X11 event that tells the game its window was destroyed by another program
+    # X11: the event that tells the game its window was destroyed, server times, activation
     libxcb1-dev
+    # activation on Wayland: the client library and the protocol, generated at build time
+    libwayland-dev libwayland-bin wayland-protocols
     # fonts: Liberation Serif stands in for Times New Roman, Liberation Sans for MS Sans Serif
     fonts-liberation2 fontconfig
     # tests and benchmarks
@@ -18,6 +20,9 @@ packages=(
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
     desktop-file-utils
+    # the desktops players run: GNOME's window manager with XWayland, Qt's Wayland support, KWin,
+    # weston, their D-Bus sessions; flock and unshare for the tests of locks and folders
+    mutter xwayland qt6-wayland kwin-x11 weston dbus-daemon util-linux
     # the Debian package: icons rendered from SVG, cpack's dependency list, checks of the package
     librsvg2-bin dpkg-dev file lintian appstream
     # the debug symbols read back from the package

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
@@ -16,13 +17,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace shell {
 
 namespace {
 
+// Every request begins so.
+const QByteArray kRequestStart = QByteArrayLiteral("BRIKKA RESTORE ");
 // A client that has not sent the whole request by then is dropped.
 constexpr int kClientTimeoutMs = 2000;
 // A real later copy is one client that speaks at once; more than this at once is a flood.
@@ -39,6 +44,22 @@ constexpr qint64 kYoungLockMs = 2000;
 
 const QString kLockFile = QStringLiteral("brikka.lock");
 const QString kSocketFile = QStringLiteral("brikka.socket");
+
+// What the first copy must remove should the program end without returning from main. Plain
+// bytes, read by an exit handler after Qt may be gone.
+struct Leftovers {
+    char socket[sizeof(sockaddr_un::sun_path)] = {};
+    char lock[4096] = {};
+    ino_t lockInode = 0;
+    dev_t lockDevice = 0;
+};
+Leftovers gLeftovers;
+
+void Remember(char* into, std::size_t size, const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    if (static_cast<std::size_t>(bytes.size()) < size)
+        std::memcpy(into, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+}
 
 void Drop(QLocalSocket* client) {
     client->abort();
@@ -73,8 +94,6 @@ qint64 AgeMs(const struct stat& info) {
 
 }  // namespace
 
-const QByteArray SingleInstance::kRestoreRequest = QByteArrayLiteral("BRIKKA RESTORE 1\n");
-
 SingleInstance::SingleInstance(const QString& directory, QObject* parent)
     : QObject(parent),
       directory_(directory),
@@ -85,7 +104,10 @@ SingleInstance::SingleInstance(const QString& directory, QObject* parent)
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnections);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (first_)
+        Release();
+}
 
 bool SingleInstance::IsPrivate(const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
@@ -108,13 +130,18 @@ QString SingleInstance::UserDirectory(QString* problem) {
         QDir(temp).filePath(QStringLiteral("brikka-%1").arg(static_cast<qulonglong>(::geteuid())));
     // Made private from the start. One that exists already is used only if it is ours alone:
     // anybody may have made it first.
-    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    const int made = ::mkdir(QFile::encodeName(own).constData(), 0700);
+    const int error = errno;
     if (IsPrivate(own) && SocketFits(own))
         return own;
     if (problem != nullptr) {
-        *problem =
-            QStringLiteral("neither XDG_RUNTIME_DIR nor %1 is a directory of this user's alone")
-                .arg(own);
+        // A folder that cannot be made (read-only, full) is named with the system's reason.
+        *problem = made != 0 && error != EEXIST
+                       ? QStringLiteral("%1 cannot be made: %2")
+                             .arg(own, QString::fromLocal8Bit(std::strerror(error)))
+                       : QStringLiteral(
+                             "neither XDG_RUNTIME_DIR nor %1 is a directory of this user's alone")
+                             .arg(own);
     }
     return {};
 }
@@ -147,9 +174,14 @@ SingleInstance::Claimed SingleInstance::Claim() {
                     return Claimed::Later;
                 }
                 // Any other socket file left here belongs to a copy that is gone.
-                QLocalServer::removeServer(serverName());
-                // Without a server the game still runs; later copies then just end.
-                server_.listen(serverName());
+                first_ = true;
+                NoteLock();
+                Listen();
+                // A temporary-file cleaner may remove lock and socket under a copy that runs for
+                // days: they are put back as soon as they go.
+                watcher_ = new QFileSystemWatcher(QStringList{directory_}, this);
+                connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                        &SingleInstance::KeepPlace);
                 return Claimed::First;
             }
             if (lock_.error() != QLockFile::LockFailedError) {
@@ -214,14 +246,96 @@ SingleInstance::Settled SingleInstance::SettleLockPlace(bool spareYoung) {
     return removed ? Settled::Removed : Settled::Stuck;
 }
 
-bool SingleInstance::SendRestoreRequest(int timeoutMs) {
+void SingleInstance::NoteLock() {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(lockName()).constData(), &info) == 0) {
+        gLeftovers.lockInode = info.st_ino;
+        gLeftovers.lockDevice = info.st_dev;
+    }
+    Remember(gLeftovers.lock, sizeof gLeftovers.lock, lockName());
+}
+
+void SingleInstance::Listen() {
+    server_.close();
+    QLocalServer::removeServer(serverName());
+    // Without a server the game still runs; later copies then just end.
+    if (server_.listen(serverName()))
+        Remember(gLeftovers.socket, sizeof gLeftovers.socket, serverName());
+}
+
+void SingleInstance::KeepPlace() {
+    if (!first_)
+        return;
+    // The directory itself may have gone too: it is made again, private from the start.
+    if (!IsPrivate(directory_)) {
+        ::mkdir(QFile::encodeName(directory_).constData(), 0700);
+        if (!IsPrivate(directory_))
+            return;
+        watcher_->addPath(directory_);
+    }
+    struct stat info {};
+    const bool socketThere =
+        ::lstat(QFile::encodeName(serverName()).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+    if (!socketThere || !server_.isListening())
+        Listen();
+    // Only a lock that is gone is taken again. Whatever else lies in its place is left alone: a
+    // later copy that finds it still finds this one answering on the socket.
+    if (::lstat(QFile::encodeName(lockName()).constData(), &info) != 0 && errno == ENOENT) {
+        // The old lock lies on a file nobody can find any more: take the name again. A later
+        // copy that took it meanwhile finds this copy answering on the socket and ends.
+        lock_.unlock();
+        if (lock_.tryLock(0))
+            NoteLock();
+    }
+}
+
+void SingleInstance::RemoveFilesAtAbruptEnd() {
+    if (gLeftovers.socket[0] != '\0')
+        ::unlink(gLeftovers.socket);
+    struct stat info {};
+    if (gLeftovers.lock[0] != '\0' && ::lstat(gLeftovers.lock, &info) == 0 &&
+        info.st_ino == gLeftovers.lockInode && info.st_dev == gLeftovers.lockDevice) {
+        ::unlink(gLeftovers.lock);
+    }
+    gLeftovers = Leftovers{};
+}
+
+QString SingleInstance::LockHolder() const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(lockName()).constData(), &info) != 0)
+        return {};
+    // Each line: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || !fields[5].endsWith(inode))
+            continue;
+        bool ok = false;
+        const qlonglong pid = fields[4].toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        QByteArray name;
+        if (comm.open(QIODevice::ReadOnly))
+            name = comm.read(64).trimmed();
+        return name.isEmpty()
+                   ? QStringLiteral("process %1").arg(pid)
+                   : QStringLiteral("process %1 (%2)").arg(pid).arg(QString::fromLocal8Bit(name));
+    }
+    return {};
+}
+
+bool SingleInstance::SendRestoreRequest(int timeoutMs, const RestoreRequest& request) {
     const QDeadlineTimer deadline(timeoutMs);
     // The first copy may hold the lock a moment before it listens: try again until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(serverName());
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.write(kRestoreRequest);
+            socket.write(request.Encode());
             const bool sent =
                 socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
             socket.disconnectFromServer();
@@ -233,6 +347,9 @@ bool SingleInstance::SendRestoreRequest(int timeoutMs) {
 }
 
 void SingleInstance::Release() {
+    first_ = false;
+    delete watcher_;
+    watcher_ = nullptr;
     // The socket goes first: a copy that finds the lock free must not find the old server.
     server_.close();
     const QList<QLocalSocket*> clients = clients_;
@@ -241,6 +358,7 @@ void SingleInstance::Release() {
     }
     if (lock_.isLocked())
         lock_.unlock();
+    gLeftovers = Leftovers{};
 }
 
 void SingleInstance::AcceptConnections() {
@@ -258,15 +376,26 @@ void SingleInstance::AcceptConnections() {
         });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client, received] {
-            // Read no more than the request can hold; anything longer is not the request.
-            received->append(client->read(kRestoreRequest.size() + 1 - received->size()));
-            const bool exact = *received == kRestoreRequest;
-            if (exact || !kRestoreRequest.startsWith(*received)) {
-                Drop(client);
+            // Read no more than a request can hold; anything longer is not a request.
+            received->append(client->read(RestoreRequest::kMaxSize - received->size()));
+            const qsizetype end = received->indexOf('\n');
+            const qsizetype known = std::min(received->size(), kRequestStart.size());
+            if (received->left(known) != kRequestStart.left(known)) {
+                Drop(client);  // not ours from the first byte on
+                return;
             }
-            if (exact && server_.isListening()) {
-                emit restoreRequested();
+            if (end < 0) {
+                if (received->size() >= RestoreRequest::kMaxSize)
+                    Drop(client);
+                return;
             }
+            // One line and nothing after it.
+            const std::optional<RestoreRequest> request =
+                end == received->size() - 1 ? RestoreRequest::Parse(received->left(end))
+                                            : std::nullopt;
+            Drop(client);
+            if (request && server_.isListening())
+                emit restoreRequested(*request);
         });
         QTimer::singleShot(kClientTimeoutMs, client, [client] { Drop(client); });
     }

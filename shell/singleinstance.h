@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QString>
 
+#include "shell/restorerequest.h"
+
+class QFileSystemWatcher;
 class QLocalSocket;
 
 namespace shell {
@@ -19,9 +22,6 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 
   public:
-    // The one request the first copy acts on.
-    static const QByteArray kRestoreRequest;
-
     enum class Claimed {
         First,      // this copy runs the game and listens for later copies
         Later,      // another copy is alive: ask it to restore its window, then end
@@ -51,7 +51,14 @@ class SingleInstance final : public QObject {
 
     // From a later copy: sends the restore request to the first one, waiting at most timeoutMs
     // in all. False when the first copy could not be reached.
-    bool SendRestoreRequest(int timeoutMs);
+    bool SendRestoreRequest(int timeoutMs, const RestoreRequest& request = {});
+
+    // Who holds the lock, as far as this system tells: "process 1234 (name)", or empty.
+    QString LockHolder() const;
+
+    // The first copy's lock and socket are removed when the program ends without returning from
+    // main (its display went away and the window system ended it): call from an exit handler.
+    static void RemoveFilesAtAbruptEnd();
 
     // The first copy stops counting as the running one: the socket and the lock go, and a copy
     // started from now on runs the game itself. Used once closing has begun.
@@ -61,8 +68,8 @@ class SingleInstance final : public QObject {
     QString lockName() const;
 
   signals:
-    // The exact restore request arrived.
-    void restoreRequested();
+    // A well-formed restore request arrived.
+    void restoreRequested(const shell::RestoreRequest& request);
 
   private:
     enum class Settled { Held, Answered, Young, Removed, Stuck };
@@ -70,6 +77,10 @@ class SingleInstance final : public QObject {
     // no copy needs it. spareYoung: a file made a moment ago is left for now.
     Settled SettleLockPlace(bool spareYoung);
     void AcceptConnections();
+    // The first copy puts its socket and lock back when something removed them.
+    void KeepPlace();
+    void Listen();
+    void NoteLock();
 
     QString directory_;
     QString problem_;
@@ -77,6 +88,8 @@ class SingleInstance final : public QObject {
     // Before the server: its clients report their end here while the server goes away.
     QList<QLocalSocket*> clients_;  // connected, request not yet complete
     QLocalServer server_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    bool first_ = false;
 };
 
 }  // namespace shell

@@ -13,6 +13,8 @@ namespace shell {
 
 namespace {
 
+constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP};
+
 // [0] is read by the window's thread, [1] written by the handler.
 int gPipe[2] = {-1, -1};
 
@@ -43,15 +45,23 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         return;  // the signals keep their default action: the program ends at once
     notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Read);
-    SetHandler(SIGTERM, OnSignal);
-    SetHandler(SIGINT, OnSignal);
+    // Started under nohup: the hang-up stays ignored, as the player asked.
+    struct sigaction hangUp {};
+    ::sigaction(SIGHUP, nullptr, &hangUp);
+    hangUpIgnored_ = hangUp.sa_handler == SIG_IGN;
+    for (const int signal : kEnding) {
+        if (signal != SIGHUP || !hangUpIgnored_)
+            SetHandler(signal, OnSignal);
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
     if (notifier_ == nullptr)
         return;
-    SetHandler(SIGTERM, SIG_DFL);
-    SetHandler(SIGINT, SIG_DFL);
+    for (const int signal : kEnding) {
+        if (signal != SIGHUP || !hangUpIgnored_)
+            SetHandler(signal, SIG_DFL);
+    }
     delete notifier_;
     ::close(gPipe[0]);
     ::close(gPipe[1]);

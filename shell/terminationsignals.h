@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The signals that end a program from outside, SIGTERM and SIGINT, become an ordinary event of the
-// window's thread, so that the game can end as cleanly as through Exit. SIGPIPE is ignored: a
+// The signals that end a program from outside, SIGTERM, SIGINT and SIGHUP (the terminal it was
+// started from has closed), become an ordinary event of the window's thread, so that the game can
+// end as cleanly as through Exit. SIGPIPE is ignored: a
 // closed stderr or a client that went away must never end the game.
 #pragma once
 
@@ -16,7 +17,7 @@ void IgnoreBrokenPipes();
 class TerminationSignals final : public QObject {
     Q_OBJECT
   public:
-    // One at a time: it owns the handlers of both signals while it lives.
+    // One at a time: it owns the handlers of these signals while it lives.
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
@@ -27,6 +28,7 @@ class TerminationSignals final : public QObject {
     void Read();
 
     QSocketNotifier* notifier_ = nullptr;
+    bool hangUpIgnored_ = false;
 };
 
 }  // namespace shell

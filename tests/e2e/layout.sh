@@ -31,6 +31,12 @@ check_layout() {
     [ "$(sed -n 's/^Exec=//p' "$ENTRY")" = "$prefix/games/brikka" ] ||
         fail "the entry runs '$(sed -n 's/^Exec=//p' "$ENTRY")', not $prefix/games/brikka"
     [ "$(sed -n 's/^Icon=//p' "$ENTRY")" = brikka ] || fail "the entry's icon is not the theme's brikka"
+    # The desktop ties the window to its entry by the entry's name, the window's class and app id.
+    local key
+    for key in StartupNotify=true "StartupWMClass=$(app_id)" X-GNOME-SingleWindow=true; do
+        grep -qx "$key" "$ENTRY" || fail "the entry does not say $key"
+    done
+    [ "$(basename "$ENTRY")" = "$(app_id).desktop" ] || fail "the entry is not $(app_id).desktop"
 
     # The metadata validates, together with the entry it names (validate-tree checks both).
     local id
@@ -51,6 +57,10 @@ start_from_entry() {
     wait_window 10000 || fail "the installed game shows no window: $(tail -3 "$E2E_DIR/game.log")"
     [ "$(readlink "/proc/$GAME_PID/exe")" = "$(readlink -f "$1")" ] ||
         fail "the window belongs to $(readlink "/proc/$GAME_PID/exe"), not the installed game"
+    local class
+    class="$(xprop -id "$WINDOW" WM_CLASS)"
+    [ "$class" = "WM_CLASS(STRING) = \"$(app_id)\", \"$(app_id)\"" ] ||
+        fail "the installed game's window class is not the entry's name: $class"
     click_exit
     wait_exit "$GAME_PID" 5000 || fail "the installed game did not end after Exit"
 }

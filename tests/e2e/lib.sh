@@ -244,3 +244,48 @@ end_game() {
     wait_until 10000 ended "$1" || return 99
     wait "$1" 2>/dev/null
 }
+
+# ---- The desktops players run (scripts/desktops.sh starts them).
+
+# app_id: the id that names the game to the desktop, as the build was configured.
+app_id() { sed -n 's/^BRIKKA_APP_ID:[A-Z]*=//p' "${BRIKKA_BUILD:?}/CMakeCache.txt"; }
+
+# x11_id decimal: the window id as xprop prints it.
+x11_id() { printf '0x%x' "$1"; }
+
+# active_window / top_window: the window the window manager calls active, and the one it stacks
+# on top of all others, as xprop prints them (0x0 while a native Wayland window has the focus).
+active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}'; }
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | awk '{print $NF}'; }
+
+# in_front window: true when it is the active window and on top.
+in_front() { [ "$(active_window)" = "$1" ] && [ "$(top_window)" = "$1" ]; }
+
+# other_window_start: another program's window on the current X display, its id in OTHER.
+other_window_start() {
+    QT_QPA_PLATFORM=xcb "${OTHERWINDOW:?}" >/dev/null 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    other_shown() {
+        OTHER="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)"
+        [ -n "$OTHER" ]
+    }
+    wait_until 20000 other_shown || return 1
+    OTHER="$(x11_id "$OTHER")"
+}
+
+# use_other_window: the player brings the other window forward, clicks into it and types there.
+use_other_window() {
+    xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1
+    wait_until 5000 in_front "$OTHER" || return 1
+    xdotool mousemove --window "$OTHER" 100 30 click 1 && xdotool type --delay 5 "brikka" &&
+        in_front "$OTHER"
+}
+
+# second_start [env(1) arguments...]: a later copy, which must end with status 0 within 10 s.
+second_start() {
+    start_env "$E2E_DIR/second.log" "$@"
+    local second=$GAME_PID
+    wait_until 10000 ended "$second" || return 1
+    wait "$second"
+}

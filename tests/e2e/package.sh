@@ -20,6 +20,8 @@ for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
     [[ "$names" == *" $lib "* ]] || fail "the package does not depend on $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+# Native Wayland is a choice: Qt's support for it is suggested, and named when it is missing.
+[[ "$(dpkg-deb -f "$deb" Suggests)" == *qt6-wayland* ]] || fail "the package does not suggest qt6-wayland"
 
 root="$E2E_DIR/root"
 dpkg-deb -x "$deb" "$root" || fail "the package does not unpack"

@@ -3,7 +3,8 @@
 # The window is whole and usable at any sensible scale factor, fractional ones and those below 1
 # included; a factor that makes no sense counts as 1. Whole: its size, the playfield, the Exit
 # button and the gradient in its far corner are where the layout puts them. Usable: "Start Level
-# 1" brings a brick and "Exit" ends the game.
+# 1" brings a brick and "Exit" ends the game. Any other scale setting, and a factor too large for
+# the screen, gives a window that fits the screen and works.
 source "$(dirname "$0")/lib.sh"
 
 # pixel png x y: the colour there as RRGGBB.
@@ -60,4 +61,25 @@ for entry in 0.5:0.5 0.75:0.75 1.25:1.25 1.5:1.5 2:2 0:1 -1:1 garbage:1 nan:1 1e
         "$(at $((exit_top + exit_height / 2)) "$scale")" click 1
     wait_until 10000 ended "$GAME_PID" || fail "$factor: Exit did not end the game"
     echo "ok: QT_SCALE_FACTOR=$factor: ${width}x$height, whole, a brick after Start, Exit ends it"
+done
+
+# Every other way to scale the window, and factors too large for the screen: the window fits on
+# the screen with room for its title bar, Start brings a brick and Exit ends the game.
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+for setting in QT_SCALE_FACTOR=3 QT_SCALE_FACTOR=5 QT_SCREEN_SCALE_FACTORS=0.3 \
+    QT_SCREEN_SCALE_FACTORS=3 "QT_SCREEN_SCALE_FACTORS=screen=0.5" QT_SCREEN_SCALE_FACTORS=garbage \
+    QT_FONT_DPI=30 QT_FONT_DPI=960 QT_FONT_DPI=garbage; do
+    start_env "$E2E_DIR/scale.log" "$setting"
+    wait_until 10000 has_window "$GAME_PID" || fail "$setting: no window"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X" -ge 0 ] && [ $((Y - 10)) -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] &&
+        [ $((Y + HEIGHT)) -le "$screen_h" ] ||
+        fail "$setting: the window does not fit the screen: ${WIDTH}x$HEIGHT at $X,$Y"
+    # The scale shown, from the width the window has.
+    scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", w * 15 / 3975 }')
+    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 967 "$scale")" click 1
+    wait_until 10000 brick_shown || fail "$setting: Start Level 1 brought no brick"
+    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 3967 "$scale")" click 1
+    wait_until 10000 ended "$GAME_PID" || fail "$setting: Exit did not end the game"
+    echo "ok: $setting: ${WIDTH}x$HEIGHT on the ${screen_w}x$screen_h screen, Start and Exit work"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A stderr that nobody reads does not kill the game (SIGPIPE) however much it writes there, and
-# SIGTERM and SIGINT end it cleanly: status 0, lock and socket gone, the next start runs.
+# SIGTERM, SIGINT and SIGHUP (the terminal it was started from closed) end it cleanly: status 0,
+# lock and socket gone, the next start runs.
 source "$(dirname "$0")/lib.sh"
 
 # A pipe whose reading end is closed before the game starts: every write to it fails.
@@ -15,7 +16,7 @@ GAME_PID=$!
 E2E_PIDS+=("$GAME_PID")
 exec 5>&-
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
     wait_until 10000 has_window "$GAME_PID" || fail "no window before SIG$signal"
     kill -"$signal" "$GAME_PID"
     wait_until 10000 ended "$GAME_PID" || fail "SIG$signal did not end the game"
@@ -27,5 +28,5 @@ for signal in TERM INT; do
     echo "ok: SIG$signal: status 0, lock and socket gone"
     start_game
 done
-wait_until 10000 has_window "$GAME_PID" || fail "no window after SIGINT"
+wait_until 10000 has_window "$GAME_PID" || fail "no window after SIGHUP"
 end_game "$GAME_PID" || fail "the last copy did not end cleanly"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Clients that write garbage, say nothing or come in a flood change nothing: the game keeps
-# playing and its minimized window stays minimized. The exact request still restores it.
+# Clients that write garbage (requests of the second form that are not well formed among it),
+# say nothing or come in a flood change nothing: the game keeps playing and its minimized window
+# stays minimized. The exact request still restores it.
 source "$(dirname "$0")/lib.sh"
 [ -x "$RAWCLIENT" ] || fail "RAWCLIENT is not set"
 
@@ -17,7 +18,9 @@ viewable() { [ "$(map_state "$WINDOW")" = IsViewable ]; }
 minimize() { xdotool windowminimize "$WINDOW" && wait_until 500 minimized; }
 wait_until 10000 minimize || fail "the window did not minimize"
 
-for bytes in 'hello' '\xff\xfe\x00\x01' 'BRIKKA RESTORE 1\nX' 'BRIKKA RESTORE 2\n' 'BRIKKA'; do
+for bytes in 'hello' '\xff\xfe\x00\x01' 'BRIKKA RESTORE 1\nX' 'BRIKKA RESTORE 3\n' 'BRIKKA' \
+    'BRIKKA RESTORE 2 time=0\n' 'BRIKKA RESTORE 2 token=a\x01\n' 'BRIKKA RESTORE 2 colour=red\n' \
+    'BRIKKA RESTORE 2 time=1 time=2\n' "BRIKKA RESTORE 2 token=$(printf '%0500d' 0)\\n"; do
     "$RAWCLIENT" "$SOCKET" "$bytes" 100 || fail "could not write '$bytes'"
 done
 for _ in $(seq 1 40); do

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/singleinstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -22,10 +23,12 @@
 #include <barrier>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
+using shell::RestoreRequest;
 using shell::SingleInstance;
 using Claimed = SingleInstance::Claimed;
 
@@ -52,11 +55,15 @@ TEST_F(SingleInstanceTest, FirstClaimWinsAndLaterCopyRestoresIt) {
     ASSERT_EQ(first.Claim(), Claimed::First);
     QSignalSpy restored(&first, &SingleInstance::restoreRequested);
 
+    // What the later copy was started with reaches the first one unchanged.
+    const RestoreRequest sent{4000000000u, "launcher-12-host-brikka-0_TIME4000000000",
+                              "3e04f540-498a-4bfe-b0db-224c12a396a6_TIME0"};
     SingleInstance second(dir_.path());
     EXPECT_EQ(second.Claim(), Claimed::Later);
-    EXPECT_TRUE(second.SendRestoreRequest(2000));
+    EXPECT_TRUE(second.SendRestoreRequest(2000, sent));
     EXPECT_TRUE(restored.wait(2000));
-    EXPECT_EQ(restored.count(), 1);
+    ASSERT_EQ(restored.count(), 1);
+    EXPECT_EQ(restored.at(0).at(0).value<RestoreRequest>(), sent);
 }
 
 TEST_F(SingleInstanceTest, CopiesStartedTogetherElectExactlyOne) {
@@ -106,17 +113,19 @@ TEST_F(SingleInstanceTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(restored.wait(2000));
 }
 
-// Anything but the exact request is ignored, and no stray client keeps the real one out.
-TEST_F(SingleInstanceTest, OnlyTheExactRequestRestores) {
+// Anything but a well-formed request is ignored, and no stray client keeps the real one out.
+TEST_F(SingleInstanceTest, OnlyWellFormedRequestsRestore) {
     SingleInstance first(dir_.path());
     ASSERT_EQ(first.Claim(), Claimed::First);
     QSignalSpy restored(&first, &SingleInstance::restoreRequested);
 
-    const QByteArray request = SingleInstance::kRestoreRequest;
+    const QByteArray request = "BRIKKA RESTORE 1\n";
     std::vector<std::unique_ptr<QLocalSocket>> strays;
     for (const QByteArray& bytes :
          {QByteArray("hello\n"), request + "x", request.left(6), QByteArray(64 * 1024, '\xff'),
-          request.toLower(), QByteArray("\0", 1) + request}) {
+          request.toLower(), QByteArray("\0", 1) + request, QByteArray("BRIKKA RESTORE 3\n"),
+          QByteArray("BRIKKA RESTORE 2 token=") + QByteArray(2000, 'a') + '\n',
+          QByteArray("BRIKKA RESTORE 2 token=a\nBRIKKA RESTORE 2\n")}) {
         strays.push_back(Connect(first.serverName(), bytes));
     }
     for (int i = 0; i < 50; ++i) {
@@ -129,6 +138,65 @@ TEST_F(SingleInstanceTest, OnlyTheExactRequestRestores) {
     EXPECT_TRUE(second.SendRestoreRequest(2000));
     EXPECT_TRUE(restored.wait(3000));
     EXPECT_EQ(restored.count(), 1);
+}
+
+// The request on the socket: one bounded line, every field checked.
+TEST(RestoreRequestLine, OnlyWellFormedLinesAreRequests) {
+    const QByteArray longText(RestoreRequest::kMaxTextSize, 't');
+    struct Case {
+        QByteArray line;
+        std::optional<RestoreRequest> request;
+    };
+    const std::vector<Case> cases = {
+        {"BRIKKA RESTORE 1", RestoreRequest{}},
+        {"BRIKKA RESTORE 2", RestoreRequest{}},
+        {"BRIKKA RESTORE 2 time=1", RestoreRequest{1, {}, {}}},
+        {"BRIKKA RESTORE 2 time=4294967295", RestoreRequest{4294967295u, {}, {}}},
+        {"BRIKKA RESTORE 2 token=abc startup-id=x_TIME5 time=7",
+         RestoreRequest{7, "x_TIME5", "abc"}},
+        {"BRIKKA RESTORE 2 token=" + longText, RestoreRequest{0, {}, longText}},
+        {"BRIKKA RESTORE 1 time=5", std::nullopt},
+        {"BRIKKA RESTORE 2 time=0", std::nullopt},
+        {"BRIKKA RESTORE 2 time=4294967296", std::nullopt},
+        {"BRIKKA RESTORE 2 time=012", std::nullopt},
+        {"BRIKKA RESTORE 2 time=-1", std::nullopt},
+        {"BRIKKA RESTORE 2 time=1 time=2", std::nullopt},
+        {"BRIKKA RESTORE 2 colour=red", std::nullopt},
+        {"BRIKKA RESTORE 2 token", std::nullopt},
+        {"BRIKKA RESTORE 2 token=", std::nullopt},
+        {"BRIKKA RESTORE 2  token=a", std::nullopt},
+        {"BRIKKA RESTORE 2 token=a\x01b", std::nullopt},
+        {"BRIKKA RESTORE 2 token=caf\xc3\xa9", std::nullopt},
+        {"BRIKKA RESTORE 2 token=" + longText + "t", std::nullopt},
+        {"BRIKKA RESTORE 2 " + QByteArray(RestoreRequest::kMaxSize, 'x'), std::nullopt},
+        {"BRIKKA RESTORE 2 token=a token=b", std::nullopt},
+        {"brikka restore 2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RestoreRequest::Parse(c.line), c.request) << c.line.left(80).toStdString();
+    }
+}
+
+TEST(RestoreRequestLine, WhatIsSentIsWhatArrives) {
+    for (const RestoreRequest& request :
+         {RestoreRequest{}, RestoreRequest{123, {}, {}}, RestoreRequest{0, "id_TIME9", {}},
+          RestoreRequest{99, "id", "token-1"}}) {
+        const QByteArray line = request.Encode();
+        ASSERT_TRUE(line.endsWith('\n'));
+        EXPECT_LE(line.size(), RestoreRequest::kMaxSize);
+        EXPECT_EQ(RestoreRequest::Parse(line.chopped(1)), request) << line.toStdString();
+    }
+    // A startup id or token that is not a launcher's is left out rather than sent.
+    const RestoreRequest odd{5, "with space", QByteArray(RestoreRequest::kMaxTextSize + 1, 'x')};
+    EXPECT_EQ(RestoreRequest::Parse(odd.Encode().chopped(1)), (RestoreRequest{5, {}, {}}));
+}
+
+TEST(RestoreRequestLine, StartupIdTellsItsTime) {
+    EXPECT_EQ(RestoreRequest::TimeOf("launcher-1-host-brikka-0_TIME123456"), 123456u);
+    EXPECT_EQ(RestoreRequest::TimeOf("no-time"), 0u);
+    EXPECT_EQ(RestoreRequest::TimeOf("a_TIMEx"), 0u);
+    EXPECT_EQ(RestoreRequest::TimeOf("a_TIME99999999999"), 0u);
 }
 
 TEST_F(SingleInstanceTest, SilentClientIsDropped) {
@@ -343,3 +411,59 @@ TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
 }
 
 }  // namespace
+
+// A cleaner removes the running copy's files, or their whole folder: the copy puts them back,
+// so that a later start still finds it and no second copy runs.
+TEST(SingleInstanceKeepsPlace, RemovedSocketAndLockComeBack) {
+    QTemporaryDir parent;
+    const QString directory = QDir(parent.path()).filePath("own");
+    ASSERT_EQ(::mkdir(QFile::encodeName(directory).constData(), 0700), 0);
+    SingleInstance first(directory);
+    ASSERT_EQ(first.Claim(), Claimed::First);
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+    const auto isSocket = [&] {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(first.serverName()).constData(), &info) == 0 &&
+               S_ISSOCK(info.st_mode);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> removals = {
+        {"socket", [&] { QFile::remove(first.serverName()); }},
+        {"lock", [&] { QFile::remove(first.lockName()); }},
+        {"both",
+         [&] {
+             QFile::remove(first.serverName());
+             QFile::remove(first.lockName());
+         }},
+        {"folder", [&] { QDir(directory).removeRecursively(); }},
+    };
+    for (const auto& [what, remove] : removals) {
+        SCOPED_TRACE(what);
+        remove();
+        const auto back = [&] { return isSocket() && QFileInfo::exists(first.lockName()); };
+        const QDeadlineTimer deadline(5000);
+        while (!back() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(back());
+        SingleInstance later(directory);
+        EXPECT_EQ(later.Claim(), Claimed::Later);
+        EXPECT_TRUE(later.SendRestoreRequest(2000));
+        EXPECT_TRUE(restored.wait(3000));
+    }
+    // Released, the copy lets the files go for good.
+    first.Release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(first.serverName()));
+    EXPECT_FALSE(QFileInfo::exists(first.lockName()));
+}
+
+// A lock held without an answer on the socket is named by its holder.
+TEST_F(SingleInstanceTest, LockHolderIsNamed) {
+    QLockFile held(dir_.filePath("brikka.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance later(dir_.path());
+    EXPECT_EQ(later.Claim(), Claimed::Later);
+    const QString holder = later.LockHolder();
+    EXPECT_TRUE(holder.startsWith(QStringLiteral("process %1 (").arg(::getpid())))
+        << holder.toStdString();
+}

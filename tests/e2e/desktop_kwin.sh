@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# KDE's window manager (KWin 5.27 on X11): after the player clicked and typed in another window,
+# a second start brings the first window to the front, ten times of ten; Exit ends with status 0.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../scripts/desktops.sh"
+trap 'e2e_cleanup; kwin_stop' EXIT
+
+kwin_start || fail "$DESKTOP_PROBLEM"
+export DISPLAY="$KWIN_DISPLAY"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+start_game
+first=$GAME_PID
+wait_until 20000 has_window "$first" || fail "no window"
+game="$(x11_id "$WINDOW")"
+other_window_start || fail "the other window did not show"
+
+restored=0
+for try in $(seq 1 10); do
+    use_other_window || fail "try $try: the other window did not take the focus"
+    second_start || fail "try $try: the second copy did not end with status 0"
+    wait_until 5000 in_front "$game" && restored=$((restored + 1))
+done
+echo "restored after the player used another window: $restored of 10"
+[ "$restored" = 10 ] || fail "the first window came to the front only $restored times of 10"
+
+click_exit
+wait_until 10000 ended "$first" || fail "Exit did not end the game"
+wait "$first"
+status=$?
+[ "$status" = 0 ] || fail "Exit ended the game with status $status"
+echo "ok: Exit ends the game with status 0"
