@@ -17,7 +17,6 @@ at() { awk -v t="$1" -v s="$2" 'BEGIN { printf "%d", t / 15 * s }'; }
 # The places the checks look at, in twips, from the game's layout.
 read -r _ client_width client_height <<<"$(grep '^window ' <<<"$PLACES")"
 read -r play_left play_top play_width play_height _ <<<"$(place playfield)"
-read -r start_left start_top start_width start_height _ <<<"$(place startLevelButton)"
 read -r exit_left exit_top exit_width exit_height _ <<<"$(place exitButton)"
 
 # a brick in the playfield: a colour other than its yellow inside it, clear of its border.
@@ -28,6 +27,33 @@ brick_shown() {
     w=$(at $((play_width - 60)) "$scale") h=$(at $((play_height - 60)) "$scale")
     convert "$E2E_DIR/play.png" -crop "${w}x${h}+$x+$y" -depth 8 txt:- |
         awk 'NR > 1 && $3 != "#FFFF00" {found = 1} END {exit !found}'
+}
+
+# whole: true when the playfield, the Exit button and the far corner's gradient show at the scale;
+# otherwise PROBLEM says what is missing.
+whole() {
+    screenshot "$E2E_DIR/shot.png" 2>/dev/null || return 1
+    local playfield exit_button corner
+    playfield=$(pixel "$E2E_DIR/shot.png" "$(at $((play_left + play_width / 2)) "$scale")" \
+        "$(at $((play_top + play_height / 2)) "$scale")")
+    PROBLEM="the playfield's middle is $playfield"
+    [ "$playfield" = FFFF00 ] || return 1
+    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at $((exit_left + 120)) "$scale")" \
+        "$(at $((exit_top + exit_height / 2)) "$scale")")
+    PROBLEM="no Exit button where it belongs ($exit_button)"
+    [ $((16#${exit_button:0:2})) -gt 150 ] && [ $((16#${exit_button:2:2})) -gt 150 ] || return 1
+    corner=$(pixel "$E2E_DIR/shot.png" "$(at $((client_width - 45)) "$scale")" \
+        "$(at $((client_height - 50)) "$scale")")
+    PROBLEM="the far corner shows $corner, not the blue gradient"
+    [ "${corner:0:4}" = 0000 ] && [ $((16#${corner:4:2})) -gt 60 ]
+}
+
+# click_at name: clicks the middle of a control at the scale.
+click_at() {
+    local left top width height
+    read -r left top width height _ <<<"$(place "$1")"
+    xdotool mousemove --window "$WINDOW" "$(at $((left + width / 2)) "$scale")" \
+        "$(at $((top + height / 2)) "$scale")" click 1
 }
 
 # factor given | factor shown
@@ -41,24 +67,12 @@ for entry in 0.5:0.5 0.75:0.75 1.25:1.25 1.5:1.5 2:2 0:1 -1:1 garbage:1 nan:1 1e
         [ $((height - want_h)) -ge -2 ] && [ $((height - want_h)) -le 2 ] ||
         fail "$factor: the window is ${width}x$height, not about ${want_w}x$want_h"
 
-    screenshot "$E2E_DIR/shot.png"
-    playfield=$(pixel "$E2E_DIR/shot.png" "$(at $((play_left + play_width / 2)) "$scale")" \
-        "$(at $((play_top + play_height / 2)) "$scale")")
-    [ "$playfield" = FFFF00 ] || fail "$factor: the playfield's middle is $playfield"
-    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at $((exit_left + 120)) "$scale")" \
-        "$(at $((exit_top + exit_height / 2)) "$scale")")
-    [ $((16#${exit_button:0:2})) -gt 150 ] && [ $((16#${exit_button:2:2})) -gt 150 ] ||
-        fail "$factor: no Exit button where it belongs ($exit_button)"
-    corner=$(pixel "$E2E_DIR/shot.png" "$(at $((client_width - 45)) "$scale")" \
-        "$(at $((client_height - 50)) "$scale")")
-    [ "${corner:0:4}" = 0000 ] && [ $((16#${corner:4:2})) -gt 60 ] ||
-        fail "$factor: the far corner shows $corner, not the blue gradient"
+    # The first picture may still be on its way to the screen.
+    wait_until 10000 whole || fail "$factor: $PROBLEM"
 
-    xdotool mousemove --window "$WINDOW" "$(at $((start_left + start_width / 2)) "$scale")" \
-        "$(at $((start_top + start_height / 2)) "$scale")" click 1
+    click_at startLevelButton
     wait_until 10000 brick_shown || fail "$factor: Start Level 1 brought no brick"
-    xdotool mousemove --window "$WINDOW" "$(at $((exit_left + exit_width / 2)) "$scale")" \
-        "$(at $((exit_top + exit_height / 2)) "$scale")" click 1
+    click_at exitButton
     wait_until 10000 ended "$GAME_PID" || fail "$factor: Exit did not end the game"
     echo "ok: QT_SCALE_FACTOR=$factor: ${width}x$height, whole, a brick after Start, Exit ends it"
 done
@@ -76,10 +90,10 @@ for setting in QT_SCALE_FACTOR=3 QT_SCALE_FACTOR=5 QT_SCREEN_SCALE_FACTORS=0.3 \
         [ $((Y + HEIGHT)) -le "$screen_h" ] ||
         fail "$setting: the window does not fit the screen: ${WIDTH}x$HEIGHT at $X,$Y"
     # The scale shown, from the width the window has.
-    scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", w * 15 / 3975 }')
-    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 967 "$scale")" click 1
+    scale=$(awk -v w="$WIDTH" -v c="$client_width" 'BEGIN { printf "%.4f", w * 15 / c }')
+    click_at startLevelButton
     wait_until 10000 brick_shown || fail "$setting: Start Level 1 brought no brick"
-    xdotool mousemove --window "$WINDOW" "$(at 3187 "$scale")" "$(at 3967 "$scale")" click 1
+    click_at exitButton
     wait_until 10000 ended "$GAME_PID" || fail "$setting: Exit did not end the game"
     echo "ok: $setting: ${WIDTH}x$HEIGHT on the ${screen_w}x$screen_h screen, Start and Exit work"
 done
