@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shell/singleinstance.h"
+#include "shell/privatefolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +29,7 @@
 
 namespace {
 
+using shell::IsPrivateFolder;
 using shell::RestoreRequest;
 using shell::SingleInstance;
 using Claimed = SingleInstance::Claimed;
@@ -361,9 +363,9 @@ TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
         const QString others = dir.filePath("others");
         QDir().mkdir(others);
         ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
-        EXPECT_FALSE(SingleInstance::IsPrivate(others));
+        EXPECT_FALSE(IsPrivateFolder(others));
     }
-    EXPECT_TRUE(SingleInstance::IsPrivate(dir.path()));
+    EXPECT_TRUE(IsPrivateFolder(dir.path()));
 }
 
 // XDG_RUNTIME_DIR when it is private, else brikka-<uid> in the temporary directory, made private;
@@ -386,7 +388,7 @@ TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
         SCOPED_TRACE(bad.toStdString());
         qputenv("XDG_RUNTIME_DIR", bad);
         EXPECT_EQ(SingleInstance::UserDirectory(), own);
-        EXPECT_TRUE(SingleInstance::IsPrivate(own));
+        EXPECT_TRUE(IsPrivateFolder(own));
     }
 
     // Somebody made the name first.
