@@ -17,6 +17,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
+    # the sound tests' second server: PipeWire with its PulseAudio service, in a D-Bus session
+    pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     desktop-file-utils
     # the Debian package: icons rendered from SVG, cpack's dependency list, checks of the package
     librsvg2-bin dpkg-dev file lintian appstream
