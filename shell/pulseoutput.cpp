@@ -46,8 +46,11 @@ constexpr pa_usec_t kRequestUs = 1'000'000;
 // which costs both sides a handful of messages and loses the start of the next cue.
 constexpr pa_usec_t kKeepAliveUs = 300'000;
 // Silence after a cue that is waited for: both servers take it in their own steps and then say
-// that the stream ran dry, by when the cue's last sample has been heard.
+// that the stream ran dry, by when the cue's last sample has been heard. Sooner than that, its
+// end is known from where the server reads and how far behind that its output plays: then, and
+// this much later, the cue has been heard.
 constexpr pa_usec_t kPadUs = 50'000;
+constexpr pa_usec_t kHeardMarginUs = 10'000;
 // A replaced cue fades out over this, instead of stopping mid-waveform with a click.
 constexpr pa_usec_t kFadeUs = 3'000;
 // PulseAudio's output takes sound a block at a time, when what it holds is about to run out; when
@@ -61,6 +64,11 @@ constexpr pa_usec_t kRenderMarginUs = 2'000;
 constexpr pa_usec_t kMaxPrerollUs = 50'000;
 // A stream that stood still this long is closed: an open one keeps the server's output awake.
 constexpr pa_usec_t kCloseAfterUs = 3'000'000;
+// A server that has said nothing for this long since sound was written to it (a stopped one) is
+// given no more: the client library would keep all of it in memory until the server goes on.
+// While cues are written, a server that said nothing for kAskAfterUs is asked where it is.
+constexpr pa_usec_t kSilentServerUs = 3'000'000;
+constexpr pa_usec_t kAskAfterUs = 1'000'000;
 
 void Forget(pa_operation* operation) {
     if (operation != nullptr) {
@@ -109,8 +117,10 @@ class PulseOutput::Voice {
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream*, size_t, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnStarted(pa_stream*, void* self);
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnQuiet(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
+    static void OnHeard(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
     static void ConnectLater(pa_mainloop_api*, void* self);
     static void DropLater(pa_mainloop_api*, void* self);
 
@@ -122,6 +132,8 @@ class PulseOutput::Voice {
     void BeginWhereServerReads(const Request& request);
     void Replace(const Request& request, std::int64_t at);
     void Await();
+    void AskPosition();
+    void TimeTheEnd(const pa_timing_info& timing);
     std::int16_t SampleAt(std::int64_t position) const;
     void Feed();
     // Writes the program from position to until, going back over what was written before
@@ -138,6 +150,10 @@ class PulseOutput::Voice {
     bool StreamReady() const;
     void Publish();
     void Heard(std::uint64_t serial);
+    void ServerSpoke() {
+        spokeAt_ = pa_rtclock_now();
+        writtenSinceSpoken_ = false;
+    }
     std::int64_t Frames(pa_usec_t us) const {
         return static_cast<std::int64_t>(us) * sampleRate_ / 1'000'000;
     }
@@ -166,6 +182,8 @@ class PulseOutput::Voice {
     bool dropScheduled_ = false;
     bool quitting_ = false;
     pa_time_event* quiet_ = nullptr;
+    pa_time_event* heardTimer_ = nullptr;  // when the cue waited for has been heard
+    std::uint64_t heardSerialDue_ = 0;
     Clock::time_point lastAttempt_{};
     std::uint64_t taken_ = 0;
     // A cue that waits for the stream to open, or for the server to say where it is.
@@ -196,6 +214,9 @@ class PulseOutput::Voice {
     bool corked_ = true;
     // When the server must have taken all of the program, should it never say so.
     pa_usec_t overBy_ = 0;
+    // When the server last said anything about the stream, and whether sound went to it since.
+    pa_usec_t spokeAt_ = 0;
+    bool writtenSinceSpoken_ = false;
     // PulseAudio: how far ahead of what is heard its output has worked, as last told; the
     // largest of these is the block it works in (the latency it was asked for may be larger
     // when another client asked for less).
@@ -383,6 +404,7 @@ void PulseOutput::Voice::OpenStream() {
     pa_stream_set_state_callback(stream_, &Voice::OnStreamState, this);
     pa_stream_set_write_callback(stream_, &Voice::OnWritable, this);
     pa_stream_set_underflow_callback(stream_, &Voice::OnUnderflow, this);
+    pa_stream_set_started_callback(stream_, &Voice::OnStarted, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     // With PA_STREAM_ADJUST_LATENCY both servers run their output (tlength - 2 x minreq) / 2
@@ -409,6 +431,7 @@ void PulseOutput::Voice::OnStreamState(pa_stream* stream, void* self) {
     auto* voice = static_cast<Voice*>(self);
     switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
+            voice->ServerSpoke();
             voice->Publish();
             // Tells, among others, the block the server's output works in.
             Forget(pa_stream_update_timing_info(stream, nullptr, nullptr));
@@ -454,6 +477,17 @@ void PulseOutput::Voice::Begin(const Request& request) {
         }
         return;
     }
+    if (writtenSinceSpoken_) {
+        const pa_usec_t silent = pa_rtclock_now() - spokeAt_;
+        if (silent > kSilentServerUs) {
+            Heard(request.serial);  // the server stands still: this cue would only pile up
+            return;
+        }
+        if (silent > kAskAfterUs && !positionAsked_) {
+            positionAsked_ = true;
+            Forget(pa_stream_update_timing_info(stream_, &Voice::OnTiming, this));
+        }
+    }
     if (!running_ || corked_) {
         BeginAfterSilence(request);
         return;
@@ -488,6 +522,9 @@ void PulseOutput::Voice::BeginAfterSilence(const Request& request) {
     if (corked_) {
         Cork(false);
     }
+    if (awaited_) {
+        AskPosition();
+    }
 }
 
 void PulseOutput::Voice::BeginWhereServerReads(const Request& request) {
@@ -504,6 +541,9 @@ void PulseOutput::Voice::BeginWhereServerReads(const Request& request) {
     WriteFrom(written_, end_, true);
     deltaKnown_ = false;
     StartedAt(cueAt_);
+    if (awaited_) {
+        AskPosition();
+    }
 }
 
 void PulseOutput::Voice::StartedAt(std::int64_t read) {
@@ -520,7 +560,27 @@ void PulseOutput::Voice::StartedAt(std::int64_t read) {
 void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
     auto* voice = static_cast<Voice*>(self);
     voice->positionAsked_ = false;
-    if (!voice->waitingForPosition_ || !voice->StreamReady()) {
+    if (success) {
+        voice->ServerSpoke();
+    }
+    if (!voice->StreamReady()) {
+        return;
+    }
+    if (!voice->waitingForPosition_) {
+        // Asked where the cue waited for is: when it will have been heard.
+        const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+        if (timing != nullptr && !timing->write_index_corrupt) {
+            voice->delta_ = timing->write_index / static_cast<std::int64_t>(sizeof(std::int16_t)) -
+                            voice->written_;
+            voice->deltaKnown_ = true;
+        }
+        if (voice->running_ && voice->awaited_ && voice->written_ >= voice->CueEnd()) {
+            if (timing != nullptr && !timing->read_index_corrupt && voice->deltaKnown_) {
+                voice->TimeTheEnd(*timing);
+            } else if (success) {
+                voice->AskPosition();  // the answer crossed a write: ask again
+            }
+        }
         return;
     }
     voice->waitingForPosition_ = false;
@@ -554,6 +614,41 @@ void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
                              voice->delta_ + voice->Frames(ahead));
     voice->Replace(voice->waiting_, at);
     voice->StartedAt(at);
+    if (voice->awaited_) {
+        voice->AskPosition();
+    }
+}
+
+void PulseOutput::Voice::AskPosition() {
+    if (!positionAsked_) {
+        positionAsked_ = true;
+        Forget(pa_stream_update_timing_info(stream_, &Voice::OnTiming, this));
+    }
+}
+
+void PulseOutput::Voice::TimeTheEnd(const pa_timing_info& timing) {
+    // The server read at read_index a moment ago (the way back here), and plays what it reads
+    // sink_usec later.
+    const std::int64_t read =
+        timing.read_index / static_cast<std::int64_t>(sizeof(std::int16_t)) - delta_;
+    const std::int64_t rest = std::max<std::int64_t>(CueEnd() - read, 0);
+    const pa_usec_t at = pa_rtclock_now() - std::min(timing.transport_usec, pa_usec_t{10'000}) +
+                         pa_bytes_to_usec(static_cast<std::uint64_t>(rest) * sizeof(std::int16_t),
+                                          pa_stream_get_sample_spec(stream_)) +
+                         timing.sink_usec + kHeardMarginUs;
+    if (heardTimer_ == nullptr) {
+        heardTimer_ = pa_context_rttime_new(context_, at, &Voice::OnHeard, this);
+    } else {
+        pa_context_rttime_restart(context_, heardTimer_, at);
+    }
+    heardSerialDue_ = serial_;
+}
+
+void PulseOutput::Voice::OnHeard(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto* voice = static_cast<Voice*>(self);
+    if (voice->running_ && voice->serial_ == voice->heardSerialDue_) {
+        voice->Heard(voice->serial_);
+    }
 }
 
 void PulseOutput::Voice::Replace(const Request& request, std::int64_t at) {
@@ -586,6 +681,7 @@ void PulseOutput::Voice::Await() {
         // Back over silence already written: the server runs dry right after the pad.
         WriteFrom(end_ - 1, end_);
     }
+    AskPosition();
 }
 
 pa_usec_t PulseOutput::Voice::OutputBlock() const {
@@ -615,8 +711,12 @@ void PulseOutput::Voice::Feed() {
     if (writable == static_cast<size_t>(-1) || writable < sizeof(std::int16_t)) {
         return;
     }
+    const bool cueWritten = written_ >= CueEnd();
     WriteFrom(written_, std::min(end_, written_ + static_cast<std::int64_t>(writable /
                                                                             sizeof(std::int16_t))));
+    if (awaited_ && !cueWritten && written_ >= CueEnd()) {
+        AskPosition();  // the rest of a long cue waited for
+    }
 }
 
 void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bool onRead) {
@@ -660,6 +760,7 @@ void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bo
         seek = PA_SEEK_RELATIVE;
         position += count;
         written_ = position;
+        writtenSinceSpoken_ = true;
     }
     if (written_ >= end_) {
         // All of it is with the server, which holds at most its buffer beyond what it plays.
@@ -673,11 +774,18 @@ void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bo
 }
 
 void PulseOutput::Voice::OnWritable(pa_stream*, size_t, void* self) {
-    static_cast<Voice*>(self)->Feed();
+    auto* voice = static_cast<Voice*>(self);
+    voice->ServerSpoke();
+    voice->Feed();
+}
+
+void PulseOutput::Voice::OnStarted(pa_stream*, void* self) {
+    static_cast<Voice*>(self)->ServerSpoke();
 }
 
 void PulseOutput::Voice::OnUnderflow(pa_stream* stream, void* self) {
     auto* voice = static_cast<Voice*>(self);
+    voice->ServerSpoke();
     if (!voice->running_ || voice->corked_) {
         return;
     }
@@ -762,6 +870,7 @@ void PulseOutput::Voice::CloseStream() {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_started_callback(stream_, nullptr, nullptr);
     if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
         pa_stream_disconnect(stream_);
     }
@@ -779,9 +888,11 @@ void PulseOutput::Voice::CloseStream() {
 void PulseOutput::Voice::Drop() {
     dropScheduled_ = false;
     CloseStream();
-    if (quiet_ != nullptr) {
-        pa_threaded_mainloop_get_api(loop_)->time_free(quiet_);
-        quiet_ = nullptr;
+    for (pa_time_event** timer : {&quiet_, &heardTimer_}) {
+        if (*timer != nullptr) {
+            pa_threaded_mainloop_get_api(loop_)->time_free(*timer);
+            *timer = nullptr;
+        }
     }
     if (context_ != nullptr) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
