@@ -326,11 +326,13 @@ int main(int argc, char** argv) {
     const Timeline timeline(std::move(heard));
     recorder.Stop();
 
-    // A cue heard within 300 ms of its event, and its delay from it.
+    // A cue heard within 300 ms of its event (150 ms for the fall steps, which follow each other
+    // 170 ms apart), and its delay from it.
     auto locate = [&](const Event& e, double* delayMs) -> std::optional<cuefind::Found> {
         const long event = timeline.IndexAt(e.at);
+        const double within = e.scenario == "fall" ? 150 : 300;
         auto f = rec.Locate(file(e.cue), event - std::lround(5 * kSamplesPerMs),
-                            event + std::lround(300 * kSamplesPerMs));
+                            event + std::lround(within * kSamplesPerMs));
         if (f) {
             *delayMs = (f->offset - event) / kSamplesPerMs;
         }

@@ -28,7 +28,18 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
 fi
 # shellcheck source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
+# shellcheck source=tests/e2e/soundlib.sh
+source "$root/tests/e2e/soundlib.sh"
 trap 'pipewire_stop; e2e_cleanup; [ -n "${own_session:-}" ] && session_stop' EXIT
+
+# hear name: cue_hearing on the server at PULSE_SERVER, with a recorder attached beforehand until
+# the null sink plays at once.
+hear() {
+    record_start "$E2E_DIR/settle-$1.raw"
+    wait_until 5000 sink_settled || echo "$1: the null sink still plays late" >&2
+    "$BENCH_DIR/cue_hearing" "$(dirname "$BRIKKA")" "$runs" 2>/dev/null
+    record_stop
+}
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -n | tail -1; }
@@ -53,16 +64,23 @@ exit_and_idle() {
     local name=$1 exits=() started i game0 server0 base
     shift
     record_start "$E2E_DIR/exit-$name.raw"
+    wait_until 5000 sink_settled || echo "$name: the null sink still plays late" >&2
     for i in 1 2 3 4 5; do
         start_game
         wait_window 10000 || { echo "$name: no window" >&2; return 1; }
         click_start
         wait_brick 10000 || { echo "$name: no brick" >&2; return 1; }
         sleep 1
+        # From just before the click to the moment the process has ended (wait returns then; a
+        # watchdog ends a game that never does).
+        (sleep 10 && kill -9 "$GAME_PID" 2>/dev/null) &
+        local watchdog=$!
         started=$(now_ms)
         click_exit
-        wait_exit "$GAME_PID" 10000 || echo "$name: the game did not end" >&2
+        wait "$GAME_PID" 2>/dev/null
         exits+=($(($(now_ms) - started)))
+        kill "$watchdog" 2>/dev/null
+        wait "$watchdog" 2>/dev/null
     done
     record_stop
     # The server alone, then the game idle from 10 s after its welcome cue.
@@ -89,14 +107,14 @@ exit_and_idle() {
 SUMMARY=()
 echo "== PulseAudio"
 pa_pid=${PULSE_SERVER_PID:-$(pgrep -f -- "socket=${PULSE_SERVER#unix:}" | head -1)}
-"$BENCH_DIR/cue_hearing" "$(dirname "$BRIKKA")" "$runs" 2>/dev/null
+hear PulseAudio
 exit_and_idle PulseAudio "$pa_pid"
 
 echo "== PipeWire"
 pipewire_start "$E2E_DIR/pipewire" || exit 1
 saved="$PULSE_SERVER"
 export PULSE_SERVER="$PIPEWIRE_PULSE_SERVER"
-"$BENCH_DIR/cue_hearing" "$(dirname "$BRIKKA")" "$runs" 2>/dev/null
+hear PipeWire
 # The server's CPU: pipewire and pipewire-pulse.
 exit_and_idle PipeWire "${PIPEWIRE_PIDS[1]}" "$PIPEWIRE_PULSE_PID"
 export PULSE_SERVER="$saved"

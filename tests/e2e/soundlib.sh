@@ -29,10 +29,21 @@ fi
 
 HEARD=""
 
-# listen: records what reaches the current server's null sink into HEARD from now on.
+# listen: records what reaches the current server's null sink into HEARD from now on; returns
+# once the sink plays what it is given at once.
 listen() {
     HEARD="$E2E_DIR/heard.$(now_ms).raw"
     record_start "$HEARD"
+    wait_until 5000 sink_settled || fail "the null sink still plays a second late"
+}
+
+# sink_settled: the null sink plays what it is given within 100 ms. Once a low-latency client
+# (the recorder) is attached, PulseAudio's null sink first finishes the block of up to two
+# seconds it was rendering.
+sink_settled() {
+    local latency
+    latency=$(pactl list sinks 2>/dev/null | awk '$1 == "Latency:" { print $2; exit }')
+    [ -n "$latency" ] && [ "$latency" -lt 100000 ]
 }
 
 # heard_at: where the recording has got to, for the checks below.
