@@ -111,6 +111,16 @@ wait_quiet() {
     return 1
 }
 
+# start_welcomed: a copy of the game started, listened to from its start, its welcome cue heard
+# to its end.
+start_welcomed() {
+    listen
+    start_game
+    wait_window 10000 || fail "no window"
+    wait_heard 0 "${WELCOME_BAND[@]}" 0.05 10000 || fail "no welcome cue"
+    wait_quiet 10000 || fail "the welcome cue never ends"
+}
+
 # start_level_heard: a copy of the game started, level 1 begun, and its fall steps heard.
 start_level_heard() {
     start_game
