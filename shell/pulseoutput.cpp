@@ -689,7 +689,9 @@ pa_usec_t PulseOutput::Voice::OutputBlock() const {
         const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
         return timing != nullptr ? timing->configured_sink_usec : kLatencyUs;
     }
-    return *std::max_element(ahead_.begin(), ahead_.end());
+    // The largest of a handful of readings falls short of the block by a little.
+    const pa_usec_t largest = *std::max_element(ahead_.begin(), ahead_.end());
+    return largest + largest / 4;
 }
 
 std::int16_t PulseOutput::Voice::SampleAt(std::int64_t position) const {
