@@ -61,10 +61,11 @@ EOF
 }
 
 # pipewire_env command...: runs the command as one of the three: everything they read and write
-# stays in PIPEWIRE_DIR; no display, no other session's bus or sound server.
+# stays in PIPEWIRE_DIR; no display, no other session's bus or sound server. Always started in
+# the background, where it becomes the command: $! is the command's own pid, to measure and end.
 pipewire_env() {
     local dir=$PIPEWIRE_DIR
-    env -u DISPLAY -u WAYLAND_DISPLAY -u PULSE_SERVER -u PULSE_SINK -u PULSE_COOKIE \
+    exec env -u DISPLAY -u WAYLAND_DISPLAY -u PULSE_SERVER -u PULSE_SINK -u PULSE_COOKIE \
         XDG_RUNTIME_DIR="$dir/runtime" PIPEWIRE_RUNTIME_DIR="$dir/runtime" \
         PULSE_RUNTIME_PATH="$dir/runtime/pulse" XDG_CONFIG_HOME="$dir/config" \
         XDG_STATE_HOME="$dir/state" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus" "$@"
