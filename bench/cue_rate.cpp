@@ -2,7 +2,7 @@
 // What playing cues costs: plays the game's cues through the real player at a fixed interval for a
 // while and prints the CPU time this process spent. The sound server's share is measured beside
 // it by bench/sound_costs.sh.
-// usage: cue_rate <cue directory> <interval ms> <seconds> <cue number> [flush]
+// usage: cue_rate <cue directory> <interval ms> <seconds> <cue number>
 #include <QString>
 
 #include <sys/resource.h>
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -30,19 +29,15 @@ double CpuMs() {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fputs("usage: cue_rate <cue directory> <interval ms> <seconds> <cue> [flush]\n",
-                   stderr);
+        std::fputs("usage: cue_rate <cue directory> <interval ms> <seconds> <cue>\n", stderr);
         return 2;
     }
     const int intervalMs = std::atoi(argv[2]);
     const int seconds = std::atoi(argv[3]);
     const auto cue = static_cast<engine::Cue>(std::atoi(argv[4]));
-    const auto restart = argc > 5 && std::strcmp(argv[5], "flush") == 0
-                             ? shell::PulseOutput::Restart::Flush
-                             : shell::PulseOutput::Restart::FromNextRequest;
     shell::PulseOutput* output = nullptr;
     shell::CuePlayer player(QString::fromLocal8Bit(argv[1]), [&](int rate) {
-        auto made = std::make_unique<shell::PulseOutput>(rate, std::string{}, restart);
+        auto made = std::make_unique<shell::PulseOutput>(rate);
         output = made.get();
         return made;
     });

@@ -95,6 +95,13 @@ startup_row() {
         'BEGIN { printf "%-36s %9.1f %9.1f %7.2f   %s\n", l, g / d, b / d, g / b, aim }'
 }
 
+# MEASURE_SOUND_ONLY=1: only what the sound cues cost.
+if [ -n "${MEASURE_SOUND_ONLY:-}" ]; then
+    # shellcheck source=bench/sound_costs.sh
+    source "$root/bench/sound_costs.sh"
+    sound_costs
+    exit
+fi
 startup_side_by_side 5 || exit 1
 # MEASURE_STARTUP_ONLY=1: only the side-by-side start-up.
 [ -n "${MEASURE_STARTUP_ONLY:-}" ] && exit 0

@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 # What the sound cues cost, for bench/measure.sh (sourced there, after its own helpers): the
 # game with its cue files and a copy without any, measured in the same run, in the game's process
-# and in the sound server; then start-up and Exit with a sound server that hangs or is stopped.
+# and in the sound server, on PulseAudio and on PipeWire; then start-up and Exit with a sound
+# server that hangs or is stopped.
 # shellcheck source=scripts/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/session.sh"
+# shellcheck source=scripts/pipewire.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/pipewire.sh"
 
 # server_pid: the process of the sound server at PULSE_SERVER.
 server_pid() {
@@ -14,19 +17,28 @@ server_pid() {
     fi
 }
 
+# server_cpu_ns: CPU time of the sound server's processes (SOUND_SERVER: their pids).
+server_cpu_ns() {
+    local total=0 pid
+    for pid in $SOUND_SERVER; do
+        total=$((total + $(cpu_ns "$pid")))
+    done
+    echo "$total"
+}
+
 # cpu_pair seconds [command run meanwhile]: "game server" CPU milliseconds over the time.
 cpu_pair() {
     local seconds=$1 game0 server0 end
     shift
     game0=$(cpu_ns "$GAME_PID")
-    server0=$(cpu_ns "$SOUND_SERVER")
+    server0=$(server_cpu_ns)
     end=$(($(now_ms) + seconds * 1000))
     if [ $# -gt 0 ]; then
         while [ "$(now_ms)" -lt "$end" ]; do "$@"; done
     else
         sleep "$seconds"
     fi
-    echo "$((($(cpu_ns "$GAME_PID") - game0) / 1000000)) $((($(cpu_ns "$SOUND_SERVER") - server0) / 1000000))"
+    echo "$((($(cpu_ns "$GAME_PID") - game0) / 1000000)) $((($(server_cpu_ns) - server0) / 1000000))"
 }
 
 # Down for every brick; a lost game is started again so that bricks keep falling.
@@ -48,11 +60,13 @@ start_timed() {
     SHOWN_MS=$(($(now_ms) - started))
 }
 
-# sound_profile executable: one line of figures for the game at that path.
+# sound_profile executable [startups]: one line of figures for the game at that path into
+# PROFILE: start-up to window (median of the starts), resident memory, then game and server CPU
+# while idle from 10 s after start, in level 1, and with the fast drop held.
 sound_profile() {
-    local exe=$1 runs=() rss idle level held
+    local exe=$1 starts=${2:-5} runs=() rss idle level held
     PROFILE=()
-    for _ in 1 2 3 4 5; do
+    for _ in $(seq 1 "$starts"); do
         start_timed "$exe"
         runs+=("$SHOWN_MS")
         kill -9 "$GAME_PID"
@@ -63,6 +77,8 @@ sound_profile() {
     wait_window 10000 || { echo "no window" >&2; return 1; }
     sleep 2
     rss=$(awk '/VmRSS/ {print $2}' /proc/"$GAME_PID"/status)
+    # Idle from 10 s after the welcome cue: by then nothing of the game's may keep the server busy.
+    sleep 8
     idle=$(cpu_pair 10)
     click_start
     sleep 0.2
@@ -71,7 +87,7 @@ sound_profile() {
     held=$(cpu_pair 10 held_drop_step)
     kill -9 "$GAME_PID"
     wait "$GAME_PID" 2>/dev/null
-    PROFILE=("$(printf '%s\n' "${runs[@]}" | median)"
+    PROFILE=("$(printf '%s\n' "${runs[@]:-0}" | median)"
         "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" $idle $level $held)
 }
 
@@ -88,6 +104,60 @@ fault_profile() {
     PROFILE=("$SHOWN_MS" $(($(now_ms) - started)))
 }
 
+# sound_costs_on name: the table of the game with and without cue files on the server at
+# PULSE_SERVER, whose processes are SOUND_SERVER: medians of SOUND_ROUNDS rounds (3), each
+# measuring one copy right after the other.
+sound_costs_on() {
+    local quiet="$E2E_DIR/without-cues" rounds=${SOUND_ROUNDS:-3} r i starts
+    local -a with=() without=()
+    mkdir -p "$quiet"
+    cp "$BRIKKA" "$quiet/"
+    echo "== sound cues on $1: with and without cue files (game / server CPU ms per 10 s)," \
+        "medians of $rounds rounds"
+    for r in $(seq 1 "$rounds"); do
+        starts=0
+        [ "$r" = 1 ] && starts=5
+        sound_profile "$BRIKKA" "$starts"
+        with+=("${PROFILE[*]}")
+        sound_profile "$quiet/brikka" "$starts"
+        without+=("${PROFILE[*]}")
+    done
+    # column n of the rounds' lines: the median, and every value
+    column() {
+        local n=$1
+        shift
+        printf '%s\n' "$@" | awk -v n="$n" '{ print $n }' | median
+    }
+    values() {
+        local n=$1
+        shift
+        printf '%s\n' "$@" | awk -v n="$n" '{ printf "%s%s", (NR > 1 ? "," : ""), $n }'
+    }
+    printf '%-34s %12s %12s %7s   %s\n' "" "with cues" "without" "ratio" "(each round: with / without)"
+    row() {  # label unit column
+        local a b
+        a=$(column "$3" "${with[@]}")
+        b=$(column "$3" "${without[@]}")
+        printf '%-34s %9s %-2s %9s %-2s %7s   %s / %s\n' "$1" "$a" "$2" "$b" "$2" \
+            "$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')" \
+            "$(values "$3" "${with[@]}")" "$(values "$3" "${without[@]}")"
+    }
+    # Start-up is timed in the first round only (5 starts).
+    local first_with first_without
+    first_with=$(echo "${with[0]}" | awk '{ print $1 }')
+    first_without=$(echo "${without[0]}" | awk '{ print $1 }')
+    printf '%-34s %9s %-2s %9s %-2s %7s\n' "start-up to window (median of 5)" "$first_with" ms \
+        "$first_without" ms \
+        "$(awk -v a="$first_with" -v b="$first_without" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+    row "resident memory after start" MB 2
+    row "idle from 10 s after start: game" ms 3
+    row "idle ...: sound server" ms 4
+    row "level 1: game" ms 5
+    row "level 1: sound server" ms 6
+    row "fast drop held: game" ms 7
+    row "fast drop held: sound server" ms 8
+}
+
 sound_costs() {
     # One copy at a time: the copy measured before goes first.
     if [ -n "${GAME_PID:-}" ]; then
@@ -96,27 +166,16 @@ sound_costs() {
     fi
     SOUND_SERVER=$(server_pid)
     [ -n "$SOUND_SERVER" ] || { echo "no sound server process found" >&2; return 1; }
-    local quiet="$E2E_DIR/without-cues" with without
-    mkdir -p "$quiet"
-    cp "$BRIKKA" "$quiet/"
-    echo "== sound cues: with and without cue files (game / server CPU ms per 10 s)"
-    sound_profile "$BRIKKA"
-    with=("${PROFILE[@]}")
-    sound_profile "$quiet/brikka"
-    without=("${PROFILE[@]}")
-    printf '%-34s %12s %12s %7s\n' "" "with cues" "without" "ratio"
-    row() {  # label unit with without
-        printf '%-34s %9s %-2s %9s %-2s %7s\n' "$1" "$3" "$2" "$4" "$2" \
-            "$(awk -v a="$3" -v b="$4" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
-    }
-    row "start-up to window (median of 5)" ms "${with[0]}" "${without[0]}"
-    row "resident memory after start" MB "${with[1]}" "${without[1]}"
-    row "idle: game" ms "${with[2]}" "${without[2]}"
-    row "idle: sound server" ms "${with[3]}" "${without[3]}"
-    row "level 1: game" ms "${with[4]}" "${without[4]}"
-    row "level 1: sound server" ms "${with[5]}" "${without[5]}"
-    row "fast drop held: game" ms "${with[6]}" "${without[6]}"
-    row "fast drop held: sound server" ms "${with[7]}" "${without[7]}"
+    sound_costs_on PulseAudio
+    # PipeWire: the server's share is pipewire's and pipewire-pulse's.
+    local saved_server="$PULSE_SERVER"
+    if pipewire_start "$E2E_DIR/pipewire-costs"; then
+        export PULSE_SERVER="$PIPEWIRE_PULSE_SERVER"
+        SOUND_SERVER="${PIPEWIRE_PIDS[1]} $PIPEWIRE_PULSE_PID"
+        sound_costs_on PipeWire
+        pipewire_stop
+        export PULSE_SERVER="$saved_server"
+    fi
 
     echo "== start-up and Exit with a sound server that misbehaves (ms)"
     local hung_server normal hung stopped saved="$PULSE_SERVER"

@@ -19,6 +19,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
+    # the sound tests' second server: PipeWire with its PulseAudio service, in a D-Bus session
+    pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     desktop-file-utils
     # the desktops players run: GNOME's window manager with XWayland, Qt's Wayland support, KWin,
     # weston, their D-Bus sessions; flock and unshare for the tests of locks and folders

@@ -18,10 +18,11 @@ namespace shell {
 
 // How long the goodbye cue may hold the program, whatever the file or the sound server does.
 inline constexpr int kMaxPlayToEndMs = 2500;
-// The goodbye cue may start up to the stream's buffer (100 ms) late, behind the cue it replaces,
-// and the server hands the last samples on a little after it took them; the goodbye cue waits at
-// most this much beyond its length.
-inline constexpr int kPlayToEndMarginMs = 400;
+// The goodbye cue starts up to a block of the server's output late (after silence, or in place of
+// a cue that sounds), and the server says it has been heard once it has also played the silence
+// after it; should the server never say so, the goodbye cue waits at most this much beyond its
+// length.
+inline constexpr int kPlayToEndMarginMs = 200;
 
 class CuePlayer final : public engine::Sound {
   public:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# "Exit" waits for the goodbye cue, and ends at once when that cue is missing; closing from the
-# title bar (Alt+F4 in openbox) takes the same way. A goodbye file hours long holds the program
-# only a few seconds.
+# "Exit" waits for the goodbye cue, which is heard whole, and ends at once when that cue is
+# missing; closing from the title bar (Alt+F4 in openbox) takes the same way. A goodbye file hours
+# long holds the program only a few seconds.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/soundlib.sh"
 
@@ -14,6 +14,7 @@ close_game() {
     click_start
     wait_brick 10000 || fail "no brick"
     local started
+    EXIT_AT=$(heard_at)
     started=$(now_ms)
     if [ "$2" = button ]; then
         click_exit
@@ -26,12 +27,25 @@ close_game() {
 
 listen
 goodbye_ms="$(sox "$(dirname "$BRIKKA")/Brikka10.dat" -n stat 2>&1 | awk '/Length/ {print int($3 * 1000)}')"
+# goodbye_whole how: the goodbye cue of the last close_game was heard from its start to its end.
+goodbye_whole() {
+    local goodbye
+    wait_recorded "$EXIT_AT" $((goodbye_ms + 1500)) 10000 || fail "the recording stands still"
+    goodbye="$(heard_since "$EXIT_AT" 10 | head -1)"
+    [ -n "$goodbye" ] || fail "$1: no goodbye cue heard"
+    above "$(field "$goodbye" lost_start)" 3 && fail "$1: the goodbye cue lost its start ($goodbye)"
+    above "$(field "$goodbye" lost_end)" 10 && fail "$1: the goodbye cue lost its end ($goodbye)"
+    return 0
+}
+
 close_game "$BRIKKA" button
 with_cue=$EXIT_MS
+goodbye_whole Exit
 [ "$with_cue" -ge $((goodbye_ms - 100)) ] ||
     fail "Exit ended after $with_cue ms, before the $goodbye_ms ms goodbye cue"
 close_game "$BRIKKA" titlebar
 from_title_bar=$EXIT_MS
+goodbye_whole "the title bar"
 [ "$from_title_bar" -ge $((goodbye_ms - 100)) ] ||
     fail "closing from the title bar ended after $from_title_bar ms, before the goodbye cue"
 

@@ -6,11 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/soundlib.sh"
 
-listen
-start_game
-wait_window 10000 || fail "no window"
-wait_heard 0 "${WELCOME_BAND[@]}" 0.05 10000 || fail "no welcome cue"
-wait_quiet 10000 || fail "the welcome cue never ends"
+start_welcomed
 
 level_at=$(heard_at)
 click_start

@@ -2,15 +2,48 @@
 # Helpers for the tests that listen to the game, sourced after lib.sh. One recorder stays on the
 # null sink's monitor for the whole test (so that the sink renders in small blocks, see
 # record_start), and the tests wait for what they expect to hear in that recording.
+#
+# SOUND_SERVER=pipewire: the test runs on a PipeWire server of its own (pipewire, wireplumber and
+# pipewire-pulse, scripts/pipewire.sh) instead of the session's PulseAudio server.
 # shellcheck source=scripts/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/session.sh"
+# shellcheck source=scripts/pipewire.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/pipewire.sh"
+
+# The tests' ears: names the cues in a recording (tests/e2e/heardcues.cpp).
+HEARDCUES="${HEARDCUES:-${BRIKKA_BUILD:-}/tests/e2e/e2e_heardcues}"
+CUE_DIR="$(dirname "$BRIKKA")"
+
+# pipewire_own dir: a PipeWire server in dir, ended with the test; PULSE_SERVER points at it.
+pipewire_own() {
+    pipewire_start "$1"
+    local up=$?
+    E2E_PIDS+=("${PIPEWIRE_PIDS[@]}")
+    [ $up = 0 ] || fail "PipeWire did not come up (logs in $1)"
+    export PULSE_SERVER="$PIPEWIRE_PULSE_SERVER"
+}
+
+if [ "${SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+    pipewire_own "$E2E_DIR/pipewire"
+fi
 
 HEARD=""
 
-# listen: records what reaches the current server's null sink into HEARD from now on.
+# listen: records what reaches the current server's null sink into HEARD from now on; returns
+# once the sink plays what it is given at once.
 listen() {
     HEARD="$E2E_DIR/heard.$(now_ms).raw"
     record_start "$HEARD"
+    wait_until 5000 sink_settled || fail "the null sink still plays a second late"
+}
+
+# sink_settled: the null sink plays what it is given within 100 ms. Once a low-latency client
+# (the recorder) is attached, PulseAudio's null sink first finishes the block of up to two
+# seconds it was rendering.
+sink_settled() {
+    local latency
+    latency=$(pactl list sinks 2>/dev/null | awk '$1 == "Latency:" { print $2; exit }')
+    [ -n "$latency" ] && [ "$latency" -lt 100000 ]
 }
 
 # heard_at: where the recording has got to, for the checks below.
@@ -78,6 +111,16 @@ wait_quiet() {
     return 1
 }
 
+# start_welcomed: a copy of the game started, listened to from its start, its welcome cue heard
+# to its end.
+start_welcomed() {
+    listen
+    start_game
+    wait_window 10000 || fail "no window"
+    wait_heard 0 "${WELCOME_BAND[@]}" 0.05 10000 || fail "no welcome cue"
+    wait_quiet 10000 || fail "the welcome cue never ends"
+}
+
 # start_level_heard: a copy of the game started, level 1 begun, and its fall steps heard.
 start_level_heard() {
     start_game
@@ -87,14 +130,45 @@ start_level_heard() {
     wait_heard 0 "${FALL_BAND[@]}" 0.03 10000 || fail "level 1 is silent from the start"
 }
 
-# own_server: a sound server for this test alone, which it may stop, kill and start again; the
-# game started after this uses it. OWN_SOCKET and OWN_SERVER_PID say where and which it is.
+# own_server: a sound server for this test alone, which it may stop, kill and start again (at
+# the same address); the game started after this uses it. OWN_SERVER_PID is the process the game
+# talks to: PulseAudio, or PipeWire's pipewire-pulse.
 own_server() {
+    if [ "${SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+        if [ -z "${OWN_PIPEWIRE:-}" ]; then
+            OWN_PIPEWIRE=1
+            pipewire_own "$E2E_DIR/own-pipewire"
+        else
+            pipewire_pulse_start || fail "pipewire-pulse did not come up again"
+            E2E_PIDS+=("$PIPEWIRE_PULSE_PID")
+        fi
+        OWN_SERVER_PID=$PIPEWIRE_PULSE_PID
+        return
+    fi
     OWN_SOCKET="${OWN_SOCKET:-$E2E_DIR/pulse.socket}"
     pulse_server_start "$OWN_SOCKET" "$E2E_DIR/pulse.$(now_ms).log" || fail "no sound server"
     OWN_SERVER_PID=$PULSE_SERVER_PID
     E2E_PIDS+=("$OWN_SERVER_PID")
     export PULSE_SERVER="unix:$OWN_SOCKET"
+}
+
+# heard_since from [cue numbers...]: the cues heard in the recording since the offset, first to
+# last, as heardcues names them ("ms cue lost_start=.. lost_end=.. onset_step=.. gain=..", ms
+# counted from the offset).
+heard_since() {
+    local from=$1
+    shift
+    [ -x "$HEARDCUES" ] || fail "no e2e_heardcues at $HEARDCUES"
+    tail -c +$((from + 1)) "$HEARD" >"$E2E_DIR/since.raw"
+    "$HEARDCUES" "$CUE_DIR" "$E2E_DIR/since.raw" "$@"
+}
+
+# field line name: the value of name=value in a line of heard_since.
+field() { echo "$1" | tr ' ' '\n' | awk -F= -v n="$2" '$1 == n { print $2 }'; }
+
+# game_streams: how many playback streams the game has open on the server.
+game_streams() {
+    pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "Brikka"'
 }
 
 # Levels and bands of the game's own cues, as shell/cuegen makes them.

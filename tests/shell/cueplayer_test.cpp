@@ -3,8 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -134,7 +136,8 @@ TEST(CuePlayer, GoodbyeWaitIsBounded) {
         Clock::duration atMost;
     };
     const Case cases[] = {
-        {"700 ms", shell_test::ValidWav(700), 700ms, 700ms + 400ms},
+        {"700 ms", shell_test::ValidWav(700), 700ms,
+         700ms + std::chrono::milliseconds(shell::kPlayToEndMarginMs)},
         {"hours long", shell_test::HoursLongWav(2 * 3600), 2000ms,
          std::chrono::milliseconds(shell::kMaxPlayToEndMs)},
     };
@@ -151,9 +154,10 @@ TEST(CuePlayer, GoodbyeWaitIsBounded) {
     }
 }
 
-// The real output where there is no server to talk to, or one that takes the connection and never
-// answers: nothing waits for it. Each case would hang for 30 s and more if anything did; the
-// bound here is far below that and far above any honest run.
+// The real output where there is no server to talk to, one that takes the connection and never
+// answers, or a client configuration that blocks whoever reads it: nothing the caller does waits
+// for it. Each case would hang for 30 s and more (or for good) if anything did; the bound here is
+// far below that and far above any honest run.
 class SilentServer : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -180,42 +184,75 @@ class SilentServer : public ::testing::Test {
     int hung_ = -1;
 };
 
-TEST_F(SilentServer, NothingWaitsForAMissingOrHungServer) {
+// Plays at the output the way the game does, and says whether the caller came back in time.
+void PlayLikeTheGame(const std::string& server, const std::string& what) {
     const std::vector<std::int16_t> cue(22050 / 2, 1000);
-    for (const std::string& server : {"unix:" + path_, "unix:" + path_ + ".missing"}) {
-        const auto started = Clock::now();
-        {
-            shell::PulseOutput output(22050, server);
-            for (int i = 0; i < 300; ++i) {
-                output.Start(cue);
-            }
-            output.WaitForEnd(Clock::now() + 10s);
-            EXPECT_FALSE(output.Ready()) << server;
+    const auto started = Clock::now();
+    {
+        shell::PulseOutput output(22050, server);
+        for (int i = 0; i < 300; ++i) {
+            output.Start(cue);
         }
-        EXPECT_LT(Clock::now() - started, 3s) << server;
+        output.WaitForEnd(Clock::now() + 10s);
+        EXPECT_FALSE(output.Ready()) << what;
+    }
+    EXPECT_LT(Clock::now() - started, 3s) << what;
+}
+
+TEST_F(SilentServer, NothingWaitsForAMissingOrHungServer) {
+    PlayLikeTheGame("unix:" + path_, "a hung server");
+    PlayLikeTheGame("unix:" + path_ + ".missing", "no server");
+}
+
+// The client library reads its cookie while it connects; a FIFO that nobody writes to holds the
+// sound thread there for good (the library holds its loop's lock meanwhile).
+TEST_F(SilentServer, NothingWaitsForACookieThatNeverComesIn) {
+    const std::string cookie = dir_.filePath("cookie").toStdString();
+    ASSERT_EQ(::mkfifo(cookie.c_str(), 0600), 0);
+    ASSERT_EQ(::setenv("PULSE_COOKIE", cookie.c_str(), 1), 0);
+    PlayLikeTheGame("unix:" + path_, "a cookie FIFO");
+    ::unsetenv("PULSE_COOKIE");
+    // Let the forsaken sound thread go on: it reads an empty cookie and finds a hung server.
+    const int writer = ::open(cookie.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) {
+        ::close(writer);
     }
 }
 
 // With a real sound server (the tests' session has one), the output opens its stream beside the
-// caller, and a cue's end is seen well before its deadline.
-TEST(PulseOutput, HearsACueToItsEnd) {
+// caller, and the end of the cue started last is seen once it has been played, whatever came
+// before it: nothing (the stream closed), the same cue started over and over, or another cue that
+// still sounds.
+TEST(PulseOutput, HearsTheLastCueToItsEnd) {
     if (std::getenv("PULSE_SERVER") == nullptr) {
         GTEST_SKIP() << "no sound server in this session";
     }
-    const std::vector<std::int16_t> cue(22050 / 5, 1000);  // 200 ms
+    const std::vector<std::int16_t> cue(22050 / 5, 1000);       // 200 ms
+    const std::vector<std::int16_t> longCue(22050 * 2, -1000);  // 2 s
     shell::PulseOutput output(22050);
     const auto deadline = Clock::now() + 20s;
     while (!output.Ready() && Clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(output.Ready());
-    for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 20; ++i) {
-            output.Start(cue);
+    for (const char* before : {"nothing", "the same cue", "a long cue"}) {
+        if (before == std::string("the same cue")) {
+            for (int i = 0; i < 20; ++i) {
+                output.Start(cue);
+                std::this_thread::sleep_for(7ms);
+            }
+        } else if (before == std::string("a long cue")) {
+            output.Start(longCue);
+            std::this_thread::sleep_for(300ms);
         }
         const auto started = Clock::now();
+        output.Start(cue);
         output.WaitForEnd(started + 20s);
-        EXPECT_LT(Clock::now() - started, 10s) << "the cue's end was never seen, round " << round;
+        const auto waited = Clock::now() - started;
+        // It cannot have been played faster than it lasts.
+        EXPECT_GE(waited, 150ms) << "after " << before;
+        EXPECT_LT(waited, 10s) << "the cue's end was never seen, after " << before;
+        std::this_thread::sleep_for(500ms);
     }
 }
 
