@@ -35,8 +35,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/cueplayer.h"
-#include "shell/pulseoutput.h"
+#include "shell/sound/cueplayer.h"
+#include "shell/sound/pulseoutput.h"
 #include "tests/e2e/cuefind.h"
 
 namespace {
@@ -215,11 +215,11 @@ struct Stats {
 };
 
 const char* Name(Cue cue) {
-    static const std::array<const char*, 12> names{"?",       "fall step", "fast fall", "turn",
-                                                   "landing", "game over", "move",      "rows",
-                                                   "welcome", "level ok",  "goodbye",   "finished"};
+    static const std::array<const char*, engine::kCueCount + 1> names{
+        "?",    "fall step", "fast fall", "turn",     "landing", "game over",
+        "move", "rows",      "welcome",   "level ok", "goodbye", "finished"};
     const int n = static_cast<int>(cue);
-    return n >= 1 && n <= 11 ? names[n] : "?";
+    return n >= 1 && n <= engine::kCueCount ? names[n] : "?";
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <memory>
 #include <thread>
 
-#include "shell/cueplayer.h"
-#include "shell/pulseoutput.h"
+#include "shell/sound/cueplayer.h"
+#include "shell/sound/pulseoutput.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ cpu_ms_of() {
     echo $((total / 1000000))
 }
 
-goodbye_ms="$(sox "$(dirname "$BRIKKA")/Brikka10.dat" -n stat 2>&1 | awk '/Length/ {print int($3 * 1000)}')"
+goodbye_ms="$(sox "$(dirname "$BRIKKA")/$(cue_file Goodbye)" -n stat 2>&1 | awk '/Length/ {print int($3 * 1000)}')"
 
 # exit_and_idle name server-pids...: the real game's Exit (5 times, with a recorder attached) and
 # the CPU 10 s after its last cue (without one: a recorder keeps the sink busy whatever the game

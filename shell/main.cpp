@@ -2,14 +2,8 @@
 // Brikka from start to end: the process made safe, the window system chosen, one copy at a time,
 // the window shown with its greeting, and the end through the window, a signal or the display.
 #include <QApplication>
-#include <QFile>
 #include <QTime>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,12 +11,12 @@
 
 #include "engine/random.h"
 #include "shell/activation.h"
-#include "shell/cueplayer.h"
 #include "shell/descriptor.h"
 #include "shell/messages.h"
 #include "shell/placement.h"
 #include "shell/privatefolder.h"
 #include "shell/singleinstance.h"
+#include "shell/sound/cueplayer.h"
 #include "shell/standardstreams.h"
 #include "shell/terminationsignals.h"
 #include "shell/windowsystem.h"
@@ -101,30 +95,13 @@ float SecondsSinceMidnight() {
     return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
-// The folder of the executable, where the cue files lie. Its name may be bytes that are no text
-// in any encoding: then the folder is reached through a descriptor held open while the cues are
-// read, so that no byte of its name is ever decoded.
-QString CueFolder(int* held) {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return QCoreApplication::applicationDirPath();
-    QByteArray folder(path, length);
-    folder.truncate(std::max<qsizetype>(1, folder.lastIndexOf('/')));
-    if (QFile::encodeName(QFile::decodeName(folder)) == folder)
-        return QFile::decodeName(folder);
-    *held = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return *held >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(*held)
-                      : QCoreApplication::applicationDirPath();
-}
-
 // The running copy: the window is made, greets the player as it first shows, and the game runs
 // until the window closes, a signal comes or the window is gone.
 int RunTheGame(QApplication& app, shell::SingleInstance& instance,
                shell::TerminationSignals& termination, bool x11, double scale) {
     engine::TimeOfDayRandom random(SecondsSinceMidnight());
     int cueFolder = -1;
-    shell::CuePlayer sound(CueFolder(&cueFolder));
+    shell::CuePlayer sound(shell::CueFolder(&cueFolder));
     const shell::Descriptor closeCueFolder(cueFolder);
     scale = shell::FitOntoScreen(scale);
     ui::SetWindowScale(scale);

@@ -10,11 +10,11 @@ make_bad() {  # kind path
         missing) ;;
         empty) : >"$2" ;;
         garbage) head -c 4096 /dev/urandom >"$2" ;;
-        truncated) head -c 30 "$(dirname "$BRIKKA")/Brikka01.dat" >"$2" ;;
+        truncated) head -c 30 "$(dirname "$BRIKKA")/$(cue_file FallStep)" >"$2" ;;
         directory) mkdir "$2" ;;
         fifo) mkfifo "$2" ;;
-        unreadable) cp "$(dirname "$BRIKKA")/Brikka01.dat" "$2" && chmod 000 "$2" ;;
-        huge) cp "$(dirname "$BRIKKA")/Brikka01.dat" "$2" && truncate -s 100M "$2" ;;
+        unreadable) cp "$(dirname "$BRIKKA")/$(cue_file FallStep)" "$2" && chmod 000 "$2" ;;
+        huge) cp "$(dirname "$BRIKKA")/$(cue_file FallStep)" "$2" && truncate -s 100M "$2" ;;
     esac
 }
 
@@ -23,8 +23,8 @@ for kind in missing empty garbage truncated directory fifo unreadable huge; do
     dir="$E2E_DIR/$kind"
     mkdir "$dir"
     cp "$BRIKKA" "$dir/"
-    for n in 01 02 03 04 05 06 07 08 09 10 11; do
-        make_bad "$kind" "$dir/Brikka$n.dat"
+    for cue in $(cue_files); do
+        make_bad "$kind" "$dir/$cue"
     done
     kind_at=$(heard_at)
     started=$(now_ms)

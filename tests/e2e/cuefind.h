@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/cuefile.h"
+#include "shell/sound/cuefile.h"
 
 namespace cuefind {
 

@@ -26,7 +26,7 @@ close_game() {
 }
 
 listen
-goodbye_ms="$(sox "$(dirname "$BRIKKA")/Brikka10.dat" -n stat 2>&1 | awk '/Length/ {print int($3 * 1000)}')"
+goodbye_ms="$(sox "$(dirname "$BRIKKA")/$(cue_file Goodbye)" -n stat 2>&1 | awk '/Length/ {print int($3 * 1000)}')"
 # goodbye_whole how: the goodbye cue of the last close_game was heard from its start to its end.
 goodbye_whole() {
     local goodbye
@@ -50,7 +50,10 @@ goodbye_whole "the title bar"
     fail "closing from the title bar ended after $from_title_bar ms, before the goodbye cue"
 
 mkdir "$E2E_DIR/nocue"
-cp "$BRIKKA" "$(dirname "$BRIKKA")"/Brikka0?.dat "$(dirname "$BRIKKA")/Brikka11.dat" "$E2E_DIR/nocue/"
+cp "$BRIKKA" "$E2E_DIR/nocue/"
+for cue in $(cue_files); do
+    [ "$cue" = "$(cue_file Goodbye)" ] || cp "$(dirname "$BRIKKA")/$cue" "$E2E_DIR/nocue/"
+done
 close_game "$E2E_DIR/nocue/brikka" button
 without_cue=$EXIT_MS
 [ "$without_cue" -lt "$goodbye_ms" ] ||
@@ -59,7 +62,7 @@ without_cue=$EXIT_MS
 # Two hours of a 300 Hz hum as the goodbye cue (8 bits at 1000 Hz: 7.2 MB).
 mkdir "$E2E_DIR/long"
 cp "$BRIKKA" "$(dirname "$BRIKKA")"/Brikka??.dat "$E2E_DIR/long/"
-sox -n -r 1000 -b 8 -e unsigned -c 1 -t wav "$E2E_DIR/long/Brikka10.dat" synth 7200 sine 300 vol 0.5 ||
+sox -n -r 1000 -b 8 -e unsigned -c 1 -t wav "$E2E_DIR/long/$(cue_file Goodbye)" synth 7200 sine 300 vol 0.5 ||
     fail "could not make the long goodbye file"
 long_at=$(heard_at)
 close_game "$E2E_DIR/long/brikka" button

@@ -5,8 +5,8 @@
 check_layout() {
     local root=$1 prefix=$2 games="$1/games" lib="$1/lib/games/brikka" share="$1/share" size cue
     [ -x "$lib/brikka" ] || fail "no executable in lib/games/brikka"
-    for cue in 01 02 03 04 05 06 07 08 09 10 11; do
-        [ -s "$lib/Brikka$cue.dat" ] || fail "cue $cue is not beside the installed executable"
+    for cue in $(cue_files); do
+        [ -s "$lib/$cue" ] || fail "$cue is not beside the installed executable"
     done
     [ -L "$games/brikka" ] || fail "games/brikka is no link"
     [ "$(readlink -f "$games/brikka")" = "$(readlink -f "$lib/brikka")" ] ||

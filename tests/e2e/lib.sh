@@ -87,6 +87,11 @@ map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'; }
 PLACES_TOOL="${PLACES_TOOL:-${BRIKKA_BUILD:-$(dirname "$BRIKKA")/..}/tests/e2e/e2e_places}"
 PLACES="$("$PLACES_TOOL")" || fail "cannot read the window's places from $PLACES_TOOL"
 
+# cue_file NAME: the file name of one of the game's cues (Goodbye, FallStep, ...); cue_files: all of
+# them.
+cue_file() { awk -v name="$1" '$1 == "cue" && $2 == name {print $3}' <<<"$PLACES"; }
+cue_files() { awk '$1 == "cue" {print $3}' <<<"$PLACES"; }
+
 # place name: "left top width height border" of a control on the window, in twips of its client
 # area; the border in pixels.
 place() { awk -v name="$1" '$1 == "control" && $2 == name {print $3, $4, $5, $6, $7}' <<<"$PLACES"; }

@@ -6,10 +6,17 @@
 //                                                   of its client area; BORDER in pixels
 //   column COLUMN X / row ROW Y                     the middle of a cell's square, in twips of the
 //                                                   playfield's drawing area
+//   cue NAME FILE                                   each of the engine's cues and its file's name
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "engine/playfield.h"
+#include "shell/sound/cuefile.h"
+#include "tests/fake_ports.h"
 #include "ui/cells.h"
 #include "ui/controltable.h"
 
@@ -29,6 +36,14 @@ int main() {
     for (int row = engine::kTopRow; row <= engine::kFloorRow; ++row) {
         const ui::TwipRect square = ui::SquareOf(row, engine::kFirstColumn);
         std::printf("row %d %d\n", row, (square.y1 + square.y2) / 2);
+    }
+    for (int number = 1; number <= engine::kCueCount; ++number) {
+        std::ostringstream name;
+        name << static_cast<engine::Cue>(number);
+        std::printf(
+            "cue %s %s\n", name.str().c_str(),
+            QFile::encodeName(QFileInfo(shell::CueFilePath(QStringLiteral("."), number)).fileName())
+                .constData());
     }
     return 0;
 }

@@ -171,8 +171,8 @@ game_streams() {
     pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "Brikka"'
 }
 
-# Levels and bands of the game's own cues, as shell/cuegen makes them.
-FALL_BAND=(450 560)      # the fall step (Brikka01.dat), 520 to 480 Hz at 0.10
-FAST_BAND=(2200 2600)    # the fast-fall step (Brikka02.dat), 2400 Hz at 0.14
+# Levels and bands of the game's own cues, as shell/sound/cuegen makes them.
+FALL_BAND=(450 560)      # the fall step, 520 to 480 Hz at 0.10
+FAST_BAND=(2200 2600)    # the fast-fall step, 2400 Hz at 0.14
 WELCOME_BAND=(740 830)   # the welcome cue ends on 784 Hz
 GOODBYE_BAND=(740 830)   # the goodbye cue starts on 784 Hz

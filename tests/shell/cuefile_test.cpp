@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shell/cuefile.h"
+#include "shell/sound/cuefile.h"
 
 #include <QTemporaryDir>
 

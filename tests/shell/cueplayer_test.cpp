@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shell/cueplayer.h"
+#include "shell/sound/cueplayer.h"
 
 #include <QTemporaryDir>
 
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/pulseoutput.h"
+#include "shell/sound/pulseoutput.h"
 #include "wavfixture.h"
 
 namespace {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Writes the game's eleven sound cues, Brikka01.dat .. Brikka11.dat, as 16-bit mono PCM WAV files
-// into the directory given on the command line. Every sound is synthesised here from a table of
-// tones; the build runs this program and places the files beside the game.
+// Writes the game's sound cues, one for each of the engine's cues and named as the player looks for
+// it, as 16-bit mono PCM WAV files into the directory given on the command line. Every sound is
+// synthesised here from a table of tones; the build runs this program and places the files beside
+// the game.
+#include <QFile>
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +15,9 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "engine/ports.h"
+#include "shell/sound/cuefile.h"
 
 namespace {
 
@@ -28,8 +35,9 @@ struct Tone {
     Wave wave = Wave::Sine;
 };
 
-struct Cue {
-    int number;
+// How one of the engine's cues sounds.
+struct Recipe {
+    engine::Cue cue;
     int lengthMs;
     std::vector<Tone> tones;
 };
@@ -37,37 +45,38 @@ struct Cue {
 // The frequent cues (the fall steps, normal and fast, and the move) are short and quiet; the fast
 // step is high and the normal one low so that a fast fall is easy to tell from a normal one. The
 // goodbye cue stays under a second because the program waits for it before it ends.
-const std::array<Cue, 11>& Cues() {
-    static const std::array<Cue, 11> cues{{
-        {1, 40, {{0, 40, 520, 480, 0.10}}},               // fall step
-        {2, 30, {{0, 30, 2400, 2400, 0.14}}},             // fast fall step
-        {3, 70, {{0, 70, 700, 1150, 0.22, Wave::Soft}}},  // rotation
-        {4, 120, {{0, 120, 190, 90, 0.45, Wave::Soft}}},  // landing thud
-        {5,
+const std::array<Recipe, engine::kCueCount>& Recipes() {
+    using enum engine::Cue;
+    static const std::array<Recipe, engine::kCueCount> recipes{{
+        {FallStep, 40, {{0, 40, 520, 480, 0.10}}},
+        {FastFallStep, 30, {{0, 30, 2400, 2400, 0.14}}},        // fast fall step
+        {Turn, 70, {{0, 70, 700, 1150, 0.22, Wave::Soft}}},     // rotation
+        {Landing, 120, {{0, 120, 190, 90, 0.45, Wave::Soft}}},  // landing thud
+        {GameOver,
          1300,  // game over: falling steps
          {{0, 300, 440, 440, 0.35, Wave::Soft},
           {300, 300, 370, 370, 0.35, Wave::Soft},
           {600, 300, 311, 311, 0.35, Wave::Soft},
           {900, 400, 262, 196, 0.40, Wave::Soft}}},
-        {6, 25, {{0, 25, 1300, 1300, 0.07}}},   // move
-        {7, 320, {{0, 320, 600, 1800, 0.30}}},  // rows cleared: a bright sweep
-        {8,
+        {Move, 25, {{0, 25, 1300, 1300, 0.07}}},          // move
+        {RowsCleared, 320, {{0, 320, 600, 1800, 0.30}}},  // rows cleared: a bright sweep
+        {Welcome,
          640,  // welcome: a rising triad
          {{0, 200, 523, 523, 0.30, Wave::Soft},
           {160, 200, 659, 659, 0.30, Wave::Soft},
           {320, 320, 784, 784, 0.30, Wave::Soft}}},
-        {9,
+        {LevelComplete,
          900,  // level complete
          {{0, 150, 523, 523, 0.30},
           {150, 150, 659, 659, 0.30},
           {300, 150, 784, 784, 0.30},
           {450, 450, 1047, 1047, 0.32}}},
-        {10,
+        {Goodbye,
          700,  // goodbye: a falling triad
          {{0, 220, 784, 784, 0.28, Wave::Soft},
           {200, 220, 659, 659, 0.28, Wave::Soft},
           {400, 300, 523, 523, 0.28, Wave::Soft}}},
-        {11,
+        {Finished,
          2000,  // the finished game: a fanfare
          {{0, 250, 523, 523, 0.30, Wave::Soft},
           {250, 250, 659, 659, 0.30, Wave::Soft},
@@ -76,10 +85,10 @@ const std::array<Cue, 11>& Cues() {
           {1250, 750, 784, 1047, 0.25},
           {1250, 750, 523, 523, 0.20, Wave::Soft}}},
     }};
-    return cues;
+    return recipes;
 }
 
-std::vector<double> Render(const Cue& cue) {
+std::vector<double> Render(const Recipe& cue) {
     std::vector<double> mix(static_cast<size_t>(cue.lengthMs) * kSampleRate / 1000, 0.0);
     for (const Tone& tone : cue.tones) {
         const size_t first = static_cast<size_t>(tone.startMs) * kSampleRate / 1000;
@@ -141,12 +150,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
         return 2;
     }
-    const std::string directory = argv[1];
-    for (const Cue& cue : Cues()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/Brikka%02d.dat", cue.number);
-        if (!WriteWav(directory + name, Render(cue))) {
-            std::fprintf(stderr, "cannot write %s%s\n", directory.c_str(), name);
+    const QString directory = QFile::decodeName(argv[1]);
+    int number = 0;
+    for (const Recipe& recipe : Recipes()) {
+        if (static_cast<int>(recipe.cue) != ++number) {
+            std::fprintf(stderr, "the recipes are not in the order of the engine's cues\n");
+            return 1;
+        }
+        const std::string path =
+            QFile::encodeName(shell::CueFilePath(directory, number)).toStdString();
+        if (!WriteWav(path, Render(recipe))) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "shell/cueplayer.h"
+#include "shell/sound/cueplayer.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "shell/pulseoutput.h"
+#include "shell/sound/pulseoutput.h"
 
 namespace shell {
 

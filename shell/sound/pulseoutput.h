@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "shell/cueoutput.h"
+#include "shell/sound/cueoutput.h"
 
 namespace shell {
 

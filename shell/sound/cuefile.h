@@ -22,6 +22,11 @@ inline constexpr qint64 kMaxCueFileBytes = 8 * 1024 * 1024;
 // so it is not kept in memory.
 inline constexpr int kMaxCueMs = 10000;
 
+// The folder of the executable, where the cue files lie. Its name may be bytes that are no text
+// in any encoding: then the folder is reached through a descriptor, opened into *held, that the
+// caller keeps open while the cues are read, so that no byte of its name is ever decoded.
+QString CueFolder(int* held);
+
 // "Brikka07.dat" and so on, joined to the directory with exactly one separator.
 QString CueFilePath(const QString& directory, int cue);
 

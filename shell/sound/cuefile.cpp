@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "shell/cuefile.h"
+#include "shell/sound/cuefile.h"
 #include "shell/descriptor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +91,20 @@ std::int16_t ToSample(double v) {
 }
 
 }  // namespace
+
+QString CueFolder(int* held) {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return QCoreApplication::applicationDirPath();
+    QByteArray folder(path, length);
+    folder.truncate(std::max<qsizetype>(1, folder.lastIndexOf('/')));
+    if (QFile::encodeName(QFile::decodeName(folder)) == folder)
+        return QFile::decodeName(folder);
+    *held = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return *held >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(*held)
+                      : QCoreApplication::applicationDirPath();
+}
 
 QString CueFilePath(const QString& directory, int cue) {
     const QString name = QStringLiteral("Brikka%1.dat").arg(cue, 2, 10, QLatin1Char('0'));

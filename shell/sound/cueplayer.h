@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/ports.h"
-#include "shell/cuefile.h"
-#include "shell/cueoutput.h"
+#include "shell/sound/cuefile.h"
+#include "shell/sound/cueoutput.h"
 
 namespace shell {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shell/pulseoutput.h"
+#include "shell/sound/pulseoutput.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
