@@ -80,15 +80,10 @@ kwin_start() {
     KWIN_DIR="$(mktemp -d /tmp/brikka-kwin.XXXXXX)"
     mkdir -m 700 "$KWIN_DIR/runtime"
     KWIN_PIDS=()
-    local n
-    n="$(desktop_free_display)"
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$KWIN_DIR/xvfb.log" 2>&1 &
-    KWIN_PIDS+=($!)
-    KWIN_DISPLAY=":$n"
-    if ! desktop_wait 10000 env DISPLAY="$KWIN_DISPLAY" xdpyinfo >/dev/null 2>&1; then
-        DESKTOP_PROBLEM="Xvfb $KWIN_DISPLAY did not start"
-        return 1
-    fi
+    desktop_own_xvfb "$KWIN_DIR"
+    KWIN_PIDS+=("$DESKTOP_XVFB_PID")
+    KWIN_DISPLAY=$DESKTOP_XVFB_DISPLAY
+    [ -n "$KWIN_DISPLAY" ] || return 1
     dbus-daemon --session --nofork --nopidfile --print-address=3 \
         3>"$KWIN_DIR/bus" >/dev/null 2>"$KWIN_DIR/dbus.log" &
     KWIN_PIDS+=($!)
@@ -123,15 +118,10 @@ weston_start() {
     WESTON_DIR="$(mktemp -d /tmp/brikka-weston.XXXXXX)"
     mkdir -m 700 "$WESTON_DIR/runtime"
     WESTON_PIDS=()
-    local n
-    n="$(desktop_free_display)"
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WESTON_DIR/xvfb.log" 2>&1 &
-    WESTON_PIDS+=($!)
-    WESTON_X=":$n"
-    if ! desktop_wait 10000 env DISPLAY="$WESTON_X" xdpyinfo >/dev/null 2>&1; then
-        DESKTOP_PROBLEM="Xvfb $WESTON_X did not start"
-        return 1
-    fi
+    desktop_own_xvfb "$WESTON_DIR"
+    WESTON_PIDS+=("$DESKTOP_XVFB_PID")
+    WESTON_X=$DESKTOP_XVFB_DISPLAY
+    [ -n "$WESTON_X" ] || return 1
     DISPLAY="$WESTON_X" XDG_RUNTIME_DIR="$WESTON_DIR/runtime" weston --backend=x11-backend.so \
         --socket=wayland-brikka --width=1024 --height=768 --idle-time=0 --no-config \
         >"$WESTON_DIR/weston.log" 2>&1 &
@@ -153,6 +143,21 @@ weston_stop() {
     WESTON_PIDS=()
     [ -n "${WESTON_DIR:-}" ] && rm -rf "$WESTON_DIR"
     return 0
+}
+
+# desktop_own_xvfb dir: a 1024 x 768 Xvfb of its own on a free display, its log in dir.
+# DESKTOP_XVFB_PID is its pid; DESKTOP_XVFB_DISPLAY its display once it answers, else empty (and
+# DESKTOP_PROBLEM says why).
+desktop_own_xvfb() {
+    local n
+    n="$(desktop_free_display)"
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    DESKTOP_XVFB_PID=$!
+    DESKTOP_XVFB_DISPLAY=":$n"
+    if ! desktop_wait 10000 env DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        DESKTOP_PROBLEM="Xvfb :$n did not start"
+        DESKTOP_XVFB_DISPLAY=
+    fi
 }
 
 # desktop_stop_pids pid...: SIGTERM, then SIGKILL for any still there after five seconds.

@@ -16,14 +16,7 @@ wait_until 20000 has_window "$first" || fail "no window"
 game="$(x11_id "$WINDOW")"
 other_window_start || fail "the other window did not show"
 
-restored=0
-for try in $(seq 1 10); do
-    use_other_window || fail "try $try: the other window did not take the focus"
-    second_start || fail "try $try: the second copy did not end with status 0"
-    wait_until 5000 in_front "$game" && restored=$((restored + 1))
-done
-echo "restored after the player used another window: $restored of 10"
-[ "$restored" = 10 ] || fail "the first window came to the front only $restored times of 10"
+restored_ten_times "$game"
 
 click_exit
 wait_until 10000 ended "$first" || fail "Exit did not end the game"

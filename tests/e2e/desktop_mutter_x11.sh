@@ -23,14 +23,7 @@ class="$(xprop -id "$WINDOW" WM_CLASS)"
 [ "$class" = "WM_CLASS(STRING) = \"$(app_id)\", \"$(app_id)\"" ] || fail "window class: $class"
 other_window_start || fail "the other window did not show"
 
-restored=0
-for try in $(seq 1 10); do
-    use_other_window || fail "try $try: the other window did not take the focus"
-    second_start || fail "try $try: the second copy did not end with status 0"
-    wait_until 5000 in_front "$game" && restored=$((restored + 1))
-done
-echo "restored after the player used another window: $restored of 10"
-[ "$restored" = 10 ] || fail "the first window came to the front only $restored times of 10"
+restored_ten_times "$game"
 
 # Mutter keeps a minimized window of XWayland mapped and marks it hidden.
 hidden() { xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }

@@ -287,6 +287,19 @@ use_other_window() {
         in_front "$OTHER"
 }
 
+# restored_ten_times id: ten times the player uses the other window and the game is started
+# again; fails unless the window id comes to the front every time.
+restored_ten_times() {
+    local try restored=0
+    for try in $(seq 1 10); do
+        use_other_window || fail "try $try: the other window did not take the focus"
+        second_start || fail "try $try: the second copy did not end with status 0"
+        wait_until 5000 in_front "$1" && restored=$((restored + 1))
+    done
+    echo "restored after the player used another window: $restored of 10"
+    [ "$restored" = 10 ] || fail "the first window came to the front only $restored times of 10"
+}
+
 # second_start [env(1) arguments...]: a later copy, which must end with status 0 within 10 s.
 second_start() {
     start_env "$E2E_DIR/second.log" "$@"
