@@ -77,12 +77,12 @@ class Recorder {
             }
             pa_threaded_mainloop_wait(loop_);
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-        stream_ = pa_stream_new(context_, "cue_hearing", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+        stream_ = pa_stream_new(context_, "cue_hearing", &format, nullptr);
         pa_stream_set_read_callback(stream_, &Recorder::OnRead, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &spec));
+        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &format));
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         pa_stream_connect_record(stream_, "brikka_null.monitor", &attributes, flags);
