@@ -39,8 +39,11 @@ constexpr auto kLetGoPatience = 300ms;
 // it down to a power of two, 1024 samples at 48 kHz).
 constexpr pa_usec_t kLatencyUs = 40'000;
 // The server asks for more sound in steps this large: each request wakes the sound thread, and
-// the stream holds little but silence, so seldom is enough.
-constexpr pa_usec_t kRequestUs = 1'000'000;
+// the stream holds little but silence, so seldom is enough. A cue written where the server reads
+// gives up the silence queued behind the cue before, which the server then asks for again: in
+// level 1, a request every 0.5 s at steps of 1 s, every 2 s at 4 s (a tenth of the sound thread's
+// time there).
+constexpr pa_usec_t kRequestUs = 4'000'000;
 // After a cue the stream runs on in silence this long: a cue within that time (the next fall
 // step, a move) is written over that silence, and the stream neither stops nor starts again,
 // which costs both sides a handful of messages and loses the start of the next cue.
