@@ -91,6 +91,27 @@ sound_profile() {
         "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" $idle $level $held)
 }
 
+# steady_stream_profile: what the server at PULSE_SERVER spends on another program's stream that
+# plays without a break for 10 s, for comparison with the game's level 1, where the stream runs
+# all the time too: pacat playing silence at the cues' rate, its output running 40 ms behind as
+# the game's does (the servers run it (latency - 2 x process time) / 2 behind).
+# STEADY="server_ms client_ms".
+steady_stream_profile() {
+    local pid rate
+    rate=$(soxi -r "$(dirname "$BRIKKA")/$(cue_file FallStep)" 2>/dev/null || echo 22050)
+    pacat --playback --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=160 \
+        --process-time-msec=40 \
+        </dev/zero >/dev/null 2>&1 &
+    pid=$!
+    sleep 1
+    local game_saved=${GAME_PID:-}
+    GAME_PID=$pid
+    STEADY=$(cpu_pair 10 | awk '{ print $2, $1 }')
+    GAME_PID=$game_saved
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
 # fault_profile: start-up and Exit with the PULSE_SERVER of the moment: PROFILE=(window_ms exit_ms).
 fault_profile() {
     local started
@@ -109,7 +130,7 @@ fault_profile() {
 # measuring one copy right after the other.
 sound_costs_on() {
     local quiet="$E2E_DIR/without-cues" rounds=${SOUND_ROUNDS:-3} r i starts
-    local -a with=() without=()
+    local -a with=() without=() steady=()
     mkdir -p "$quiet"
     cp "$BRIKKA" "$quiet/"
     echo "== sound cues on $1: with and without cue files (game / server CPU ms per 10 s)," \
@@ -121,6 +142,8 @@ sound_costs_on() {
         with+=("${PROFILE[*]}")
         sound_profile "$quiet/brikka" "$starts"
         without+=("${PROFILE[*]}")
+        steady_stream_profile
+        steady+=("$STEADY")
     done
     # column n of the rounds' lines: the median, and every value
     column() {
@@ -156,6 +179,9 @@ sound_costs_on() {
     row "level 1: sound server" ms 6
     row "fast drop held: game" ms 7
     row "fast drop held: sound server" ms 8
+    printf '%-34s %9s %-2s %22s   %s\n' "a steady stream, 10 s: server" \
+        "$(column 1 "${steady[@]}")" ms "(pacat itself: $(column 2 "${steady[@]}") ms)" \
+        "$(values 1 "${steady[@]}")"
 }
 
 sound_costs() {
