@@ -95,7 +95,7 @@ sound_profile() {
 # plays without a break for 10 s, for comparison with the game's level 1, where the stream runs
 # all the time too: pacat playing silence at the cues' rate, its output running 40 ms behind as
 # the game's does (the servers run it (latency - 2 x process time) / 2 behind).
-# STEADY="server_ms client_ms".
+# STEADY="client_ms server_ms".
 steady_stream_profile() {
     local pid rate
     rate=$(soxi -r "$(dirname "$BRIKKA")/$(cue_file FallStep)" 2>/dev/null || echo 22050)
@@ -104,10 +104,7 @@ steady_stream_profile() {
         </dev/zero >/dev/null 2>&1 &
     pid=$!
     sleep 1
-    local game_saved=${GAME_PID:-}
-    GAME_PID=$pid
-    STEADY=$(cpu_pair 10 | awk '{ print $2, $1 }')
-    GAME_PID=$game_saved
+    STEADY=$(GAME_PID=$pid cpu_pair 10)
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
@@ -180,8 +177,8 @@ sound_costs_on() {
     row "fast drop held: game" ms 7
     row "fast drop held: sound server" ms 8
     printf '%-34s %9s %-2s %22s   %s\n' "a steady stream, 10 s: server" \
-        "$(column 1 "${steady[@]}")" ms "(pacat itself: $(column 2 "${steady[@]}") ms)" \
-        "$(values 1 "${steady[@]}")"
+        "$(column 2 "${steady[@]}")" ms "(pacat itself: $(column 1 "${steady[@]}") ms)" \
+        "$(values 2 "${steady[@]}")"
 }
 
 sound_costs() {
