@@ -1,14 +1,17 @@
 # SPDX-License-Identifier: MIT
 # The desktops players run, for the tests of the real program, each started on its own and
 # stopped again with everything it started:
-#   mutter_start / mutter_stop   GNOME's window manager (mutter 43) headless, with a virtual
+#   mutter_start / mutter_stop   GNOME's window manager (mutter 43 or 48) headless, with a virtual
 #                                monitor of 1024 x 768, its own D-Bus session and private runtime
 #                                directory, XWayland inside it
-#   kwin_start / kwin_stop       KDE's window manager (KWin 5.27 on X11) on an Xvfb of its own
+#   kwin_start / kwin_stop       KDE's window manager (KWin 5.27 or 6 on X11) on an Xvfb of its own
 #   weston_start / weston_stop   weston in an Xvfb of its own: its native Wayland windows then
 #                                take clicks from xdotool
 # Each start function returns false, with the reason in DESKTOP_PROBLEM, when the desktop did not
 # come up; the stop functions may be called in any case.
+
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # desktop_wait timeout_ms command...: true as soon as the command succeeds.
 desktop_wait() {
@@ -18,13 +21,6 @@ desktop_wait() {
         [ "$(date +%s%3N)" -ge "$deadline" ] && return 1
         sleep 0.05
     done
-}
-
-# desktop_free_display: the first X display number from 150 on that nobody uses.
-desktop_free_display() {
-    local n=150
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    echo "$n"
 }
 
 # mutter_start: exports MUTTER_DISPLAY and MUTTER_XAUTHORITY (XWayland), MUTTER_WAYLAND (the
@@ -145,19 +141,17 @@ weston_stop() {
     return 0
 }
 
-# desktop_own_xvfb dir: a 1024 x 768 Xvfb of its own on a free display, its log in dir.
-# DESKTOP_XVFB_PID is its pid; DESKTOP_XVFB_DISPLAY its display once it answers, else empty (and
-# DESKTOP_PROBLEM says why).
+# desktop_own_xvfb dir: a 1024 x 768 Xvfb of its own on a free display from 150 on, its log in
+# dir. DESKTOP_XVFB_PID is its pid; DESKTOP_XVFB_DISPLAY its display once it listens, else empty
+# (and DESKTOP_PROBLEM says why).
 desktop_own_xvfb() {
-    local n
-    n="$(desktop_free_display)"
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
-    DESKTOP_XVFB_PID=$!
-    DESKTOP_XVFB_DISPLAY=":$n"
-    if ! desktop_wait 10000 env DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        DESKTOP_PROBLEM="Xvfb :$n did not start"
+    if xvfb_start 150 1024x768x24 "$1/xvfb.log"; then
+        DESKTOP_XVFB_DISPLAY=$XVFB_DISPLAY
+    else
+        DESKTOP_PROBLEM="no Xvfb came up: $(tail -3 "$1/xvfb.log")"
         DESKTOP_XVFB_DISPLAY=
     fi
+    DESKTOP_XVFB_PID=$XVFB_PID
 }
 
 # desktop_stop_pids pid...: SIGTERM, then SIGKILL for any still there after five seconds.

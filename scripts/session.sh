@@ -3,6 +3,9 @@
 # whose only output is a null sink that can be recorded. Source this file, then call
 # session_start; session_stop ends everything it started.
 
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 session_start() {
     BRIKKA_SESSION_DIR="$(mktemp -d /tmp/brikka-session.XXXXXX)"
     export XDG_RUNTIME_DIR="$BRIKKA_SESSION_DIR/runtime"
@@ -11,16 +14,13 @@ session_start() {
     BRIKKA_SESSION_PIDS=()
 
     # Display: the first free number from 90 on.
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BRIKKA_SESSION_DIR/xvfb.log" 2>&1 &
-    BRIKKA_SESSION_PIDS+=($!)
-    export DISPLAY=":$n"
     local i
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    if ! xvfb_start 90 1280x1024x24 "$BRIKKA_SESSION_DIR/xvfb.log"; then
+        echo "no display for the tests: $(tail -3 "$BRIKKA_SESSION_DIR/xvfb.log")" >&2
+        return 1
+    fi
+    BRIKKA_SESSION_PIDS+=("$XVFB_PID")
+    export DISPLAY="$XVFB_DISPLAY"
     openbox >"$BRIKKA_SESSION_DIR/openbox.log" 2>&1 &
     BRIKKA_SESSION_PIDS+=($!)
 
