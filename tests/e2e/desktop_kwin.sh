@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# KDE's window manager (KWin 5.27 on X11): after the player clicked and typed in another window,
+# KDE's window manager on X11 (KWin 5.27 on Debian 12, 6.3 on Debian 13): after the player clicked and typed in another window,
 # a second start brings the first window to the front, ten times of ten; Exit ends with status 0.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/desktops.sh"

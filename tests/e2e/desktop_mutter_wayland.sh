@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The game native on Wayland under mutter 43 (headless). What the window is told is read from the
-# Wayland protocol as the game sees it (WAYLAND_DEBUG). The app id is the desktop entry's id. A
+# The game native on Wayland under mutter (43 on Debian 12, 48 on Debian 13; headless). What the
+# window is told is read from the Wayland protocol as the game sees it (WAYLAND_DEBUG, which names
+# objects as xdg_toplevel@30 up to libwayland 1.22 and as xdg_toplevel#30 from 1.23 on). The app id is the desktop entry's id. A
 # second start that carries a launcher's token activates the first window, ten times of ten: the
 # compositor configures it as activated and the X11 window the player used loses the focus. The
 # launcher is an X11 one, as GNOME's own launching code is for every program started from an X11
@@ -28,9 +29,9 @@ start_native() {
     : >"$WIRE"
     start_env "$WIRE" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1
     mapped() {
-        TOPLEVEL="$(grep -o 'xdg_toplevel@[0-9]*' "$WIRE" | head -1)"
+        TOPLEVEL="$(grep -o 'xdg_toplevel[@#][0-9]*' "$WIRE" | head -1)"
         [ -n "$TOPLEVEL" ] && grep -q "$TOPLEVEL\.configure(" "$WIRE" &&
-            grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$WIRE"
+            grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' "$WIRE"
     }
     wait_until 20000 mapped
 }
@@ -52,7 +53,7 @@ for try in $(seq 1 10); do
         fail "try $try: the second copy did not end with status 0"
     now_active() {
         since "$from" "$TOPLEVEL\.configure([0-9]*, [0-9]*, array\[4\])" &&
-            [ "$(active_window)" = 0x0 ]
+            [ "$(active_window)" != "$OTHER" ]
     }
     wait_until 5000 now_active && activated=$((activated + 1))
 done
@@ -62,7 +63,7 @@ echo "activated with a launcher's token: $activated of 10"
 use_other_window || fail "the other window did not take the focus"
 from=$(wc -l <"$WIRE")
 second_start QT_QPA_PLATFORM=wayland || fail "the second copy did not end with status 0"
-asked() { since "$from" 'xdg_activation_v1@[0-9]*\.activate("'; }
+asked() { since "$from" 'xdg_activation_v1[@#][0-9]*\.activate("'; }
 wait_until 5000 asked || fail "without a token the window did not ask the compositor"
 in_front "$OTHER" || fail "without a token the window took the focus from the other one"
 echo "ok: without a token the window asks for attention and leaves the focus where it is"

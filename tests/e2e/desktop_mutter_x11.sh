@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# GNOME's window manager (mutter 43, headless, with a monitor of 1024 x 768) and the game on
-# XWayland, as Debian 12 runs it: after the player clicked and typed in another window, a second
-# start makes the game's window the active one and puts it on top, ten times of ten; a minimized
-# window comes back; the window class is the desktop entry's id; Exit ends with status 0; a start
-# from a launcher comes to the front; and when the desktop goes away, the game ends and leaves
-# neither lock nor socket.
+# GNOME's window manager (mutter 43 on Debian 12, 48 on Debian 13; headless, with a monitor of
+# 1024 x 768) and the game on XWayland, as these desktops run it: after the player clicked and
+# typed in another window, a second start makes the game's window the active one and puts it on
+# top, ten times of ten; a minimized window comes back; the window class is the desktop entry's
+# id; Exit ends with status 0; a start from a launcher comes to the front; and when the desktop
+# goes away, the game ends and leaves neither lock nor socket.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/desktops.sh"
 trap 'e2e_cleanup; mutter_stop' EXIT

@@ -65,8 +65,15 @@ wait_exit() {
     return 0
 }
 
-# game_windows: the ids of the mapped game windows (caption " BRIKKA").
-game_windows() { xdotool search --onlyvisible --name '^ BRIKKA$' 2>/dev/null; }
+# game_windows: the ids of the mapped game windows (caption " BRIKKA"). Not the frames that mutter
+# 48 draws around X11 windows in a program of its own: they carry the title too, and name the
+# window they frame in _MUTTER_FRAME_FOR.
+game_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^ BRIKKA$' 2>/dev/null); do
+        xprop -id "$id" _MUTTER_FRAME_FOR 2>/dev/null | grep -q 'window id' || echo "$id"
+    done
+}
 
 # wait_window timeout_ms: the id of the one game window in WINDOW, once it is mapped.
 wait_window() {
@@ -259,7 +266,8 @@ app_id() { sed -n 's/^BRIKKA_APP_ID:[A-Z]*=//p' "${BRIKKA_BUILD:?}/CMakeCache.tx
 x11_id() { printf '0x%x' "$1"; }
 
 # active_window / top_window: the window the window manager calls active, and the one it stacks
-# on top of all others, as xprop prints them (0x0 while a native Wayland window has the focus).
+# on top of all others, as xprop prints them (while a native Wayland window has the focus: 0x0
+# under mutter 43, a 1 x 1 window of mutter's own under mutter 48).
 active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}'; }
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | awk '{print $NF}'; }
 
