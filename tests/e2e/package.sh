@@ -13,11 +13,30 @@ version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCo
 deb="$E2E_DIR/brikka_${version}_$(dpkg --print-architecture).deb"
 [ -n "$version" ] && [ -s "$deb" ] || fail "no $deb: $(ls "$E2E_DIR")"
 
-# The dependencies are read from the executable: the Qt libraries it links, and the C library.
+# The dependencies are read from the executable: every package that holds a Qt library or the C
+# library it links, under the name this release gives it (libqt6core6 on Debian 12,
+# libqt6core6t64 on Debian 13).
 depends="$(dpkg-deb -f "$deb" Depends)"
 names=" $(echo "$depends" | sed 's/ *([^)]*)//g; s/,/ /g') "
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
-    [[ "$names" == *" $lib "* ]] || fail "the package does not depend on $lib: $depends"
+executable="$build/shell/brikka"
+needed=" $(objdump -p "$executable" | awk '$1 == "NEEDED" {print $2}' | tr '\n' ' ') "
+linked="$(ldd "$executable" | awk '$1 ~ /^(libQt6[A-Za-z]*|libc)\.so/ {print $1, $3}' |
+    while read -r name path; do [[ "$needed" == *" $name "* ]] && echo "$path"; done)"
+[ "$(wc -l <<<"$linked")" -ge 4 ] || fail "ldd finds too few Qt libraries in $executable: $linked"
+# holder path: the package that holds the library, under whichever of its names (with /usr or
+# without, the link or its target) dpkg knows it by.
+holder() {
+    local real name
+    real="$(readlink -f "$1")"
+    for name in "$1" "$real" "${1#/usr}" "/usr${1#/usr}" "${real#/usr}" "/usr${real#/usr}"; do
+        dpkg -S "$name" 2>/dev/null | sed 's/:.*//' | head -1 | grep . && return 0
+    done
+    return 1
+}
+for library in $linked; do
+    holder="$(holder "$library")"
+    [ -n "$holder" ] || fail "no package holds $library"
+    [[ "$names" == *" $holder "* ]] || fail "the package does not depend on $holder ($library): $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 # Native Wayland is a choice: Qt's support for it is suggested, and named when it is missing.
