@@ -16,7 +16,8 @@ pipewire_start() {
     dir=$PIPEWIRE_DIR
     PIPEWIRE_PIDS=()
     mkdir -p "$dir/runtime" "$dir/config/pipewire/pipewire.conf.d" \
-        "$dir/config/wireplumber/main.lua.d" "$dir/config/wireplumber/bluetooth.lua.d" "$dir/state"
+        "$dir/config/wireplumber/main.lua.d" "$dir/config/wireplumber/bluetooth.lua.d" \
+        "$dir/config/wireplumber/wireplumber.conf.d" "$dir/state"
     chmod 700 "$dir/runtime"
     cat >"$dir/config/pipewire/pipewire.conf.d/brikka-null-sink.conf" <<'EOF'
 context.objects = [
@@ -33,7 +34,24 @@ context.objects = [
     }
 ]
 EOF
-    # No devices of the machine: the null sink is the only output.
+    # No devices of the machine: the null sink is the only output. WirePlumber 0.4 (Debian 12)
+    # reads its settings from Lua files; 0.5 (Debian 13) from the features of its profile, and
+    # each ignores the other's.
+    cat >"$dir/config/wireplumber/wireplumber.conf.d/90-brikka-no-devices.conf" <<'EOF'
+wireplumber.profiles = {
+    main = {
+        hardware.audio = disabled
+        hardware.bluetooth = disabled
+        hardware.video-capture = disabled
+        monitor.alsa = disabled
+        monitor.alsa-midi = disabled
+        monitor.bluez = disabled
+        monitor.bluez-midi = disabled
+        monitor.v4l2 = disabled
+        monitor.libcamera = disabled
+    }
+}
+EOF
     cat >"$dir/config/wireplumber/main.lua.d/90-brikka-no-devices.lua" <<'EOF'
 alsa_monitor.enabled = false
 v4l2_monitor.enabled = false
