@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTime>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -47,6 +48,19 @@ void KeepLibrariesPrivate() {
     // seconds before the window shows and left running after the game: none is looked for.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+// Qt keeps its text in UTF-8, and in the plain C locale switches the character set to C.UTF-8 by
+// itself, with a warning on every start (Qt 6.8). The same switch made quietly beforehand: only
+// where no locale was chosen, and only the character set.
+void UseUtf8Characters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    const std::string name = chosen != nullptr ? chosen : "";
+    std::setlocale(LC_CTYPE, "C");
+    if (name != "C" && name != "POSIX")
+        return;
+    const char* all = std::getenv("LC_ALL");
+    setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
 }
 
 void NameTheGame() {
@@ -146,6 +160,7 @@ int main(int argc, char** argv) {
     }
     const double scale = shell::SettleScale();
     KeepLibrariesPrivate();
+    UseUtf8Characters();
 
     shell::HoldMessagesWhileOpening();
     QApplication app(argc, argv);

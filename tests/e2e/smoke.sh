@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Start, "Start Level 1", the first brick near the top with its left edge in column 7, Left moves
-# it one column, "Exit" ends the program.
+# it one column, "Exit" ends the program; all of it without a word on the terminal.
 source "$(dirname "$0")/lib.sh"
 
-start_game
+# As CI and a bare root start it: no locale chosen. A normal start and Exit write nothing.
+LANG= LC_ALL= LC_CTYPE= LANGUAGE= start_game
 wait_until 10000 has_window "$GAME_PID" || fail "no window"
 click_start
 clicked=$(now_ms)
@@ -31,4 +32,5 @@ wait_until 5000 moved_left ||
 
 click_exit
 wait_until 10000 ended "$GAME_PID" || fail "the program did not end after Exit"
+[ -s "$E2E_DIR/game.log" ] && fail "the game wrote: $(head -5 "$E2E_DIR/game.log")"
 echo "ok: brick at column $left, row $first_row; after Left at column $left_after; Exit ended it"
