@@ -71,7 +71,9 @@ void BM_MillionRandomEvents(benchmark::State& state) {
                 b.game.Click(buttons[pick() % kButtonCount]);
             }
         }
-        benchmark::DoNotOptimize(b.game.board());
+        // A non-const lvalue: Google Benchmark 1.9 deprecates the overload for const ones.
+        const Board* board = &b.game.board();
+        benchmark::DoNotOptimize(board);
     }
 }
 BENCHMARK(BM_MillionRandomEvents)->Unit(benchmark::kMillisecond);
