@@ -84,15 +84,26 @@ kwin_start() {
         3>"$KWIN_DIR/bus" >/dev/null 2>"$KWIN_DIR/dbus.log" &
     KWIN_PIDS+=($!)
     desktop_wait 10000 test -s "$KWIN_DIR/bus" || { DESKTOP_PROBLEM="no D-Bus session"; return 1; }
-    DISPLAY="$KWIN_DISPLAY" XDG_RUNTIME_DIR="$KWIN_DIR/runtime" KWIN_COMPOSE=N \
-        DBUS_SESSION_BUS_ADDRESS="$(head -1 "$KWIN_DIR/bus")" \
-        kwin_x11 >"$KWIN_DIR/kwin.log" 2>&1 &
-    KWIN_PIDS+=($!)
-    KWIN_PID=$!
     kwin_ready() {
         DISPLAY="$KWIN_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
     }
-    if ! desktop_wait 30000 kwin_ready; then
+    # announced_or_ended: kwin_x11 manages the display, or has given up.
+    announced_or_ended() { kwin_ready || desktop_gone "$KWIN_PID"; }
+    # KWin 6.3 at times ends at once, saying it cannot connect to a display that answers everyone
+    # else just before and after: such a start is made again, three times at most.
+    local try
+    for try in 1 2 3; do
+        DISPLAY="$KWIN_DISPLAY" XDG_RUNTIME_DIR="$KWIN_DIR/runtime" KWIN_COMPOSE=N \
+            DBUS_SESSION_BUS_ADDRESS="$(head -1 "$KWIN_DIR/bus")" \
+            kwin_x11 >>"$KWIN_DIR/kwin.log" 2>&1 &
+        KWIN_PID=$!
+        KWIN_PIDS+=("$KWIN_PID")
+        desktop_wait 30000 announced_or_ended
+        kwin_ready && break
+        desktop_gone "$KWIN_PID" || break
+        echo "kwin_x11 ended before it managed $KWIN_DISPLAY (start $try): $(tail -2 "$KWIN_DIR/kwin.log")" >&2
+    done
+    if ! kwin_ready; then
         DESKTOP_PROBLEM="kwin_x11 did not start: $(tail -3 "$KWIN_DIR/kwin.log")"
         return 1
     fi
