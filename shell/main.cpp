@@ -17,6 +17,7 @@
 #include "shell/privatefolder.h"
 #include "shell/singleinstance.h"
 #include "shell/sound/cueplayer.h"
+#include "shell/sound/soundsettings.h"
 #include "shell/standardstreams.h"
 #include "shell/terminationsignals.h"
 #include "shell/windowsystem.h"
@@ -34,8 +35,8 @@ using Claimed = shell::SingleInstance::Claimed;
 // How long a later copy tries to reach the first one before it gives up.
 constexpr int kRestoreTimeoutMs = 1500;
 
-// The libraries below the game use only folders of the user's alone, and start nothing the game
-// does not need.
+// The libraries below the game use only folders of the user's alone, start nothing the game does
+// not need and read no settings that would hold them for ever.
 void KeepLibrariesPrivate() {
     // A runtime folder that is not the user's alone is used by nothing: the libraries would
     // otherwise make one, relative to the current folder if need be.
@@ -47,6 +48,13 @@ void KeepLibrariesPrivate() {
     // seconds before the window shows and left running after the game: none is looked for.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // A sound settings file that would hold the sound thread for ever is not read.
+    if (const std::string bad = shell::SetAsideBadSoundSettings(); !bad.empty()) {
+        std::fprintf(stderr,
+                     "brikka: %s is not a regular file of a sane size; the sound library's own "
+                     "settings are used instead\n",
+                     shell::OneLine(QString::fromLocal8Bit(bad)).c_str());
+    }
 }
 
 void NameTheGame() {
