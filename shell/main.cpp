@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     // number of a closed stdin, stdout or stderr; a closed stderr must not end the game.
     shell::OpenStandardDescriptors();
     shell::IgnoreBrokenPipes();
+    // Nor may a stderr that nobody reads stop the game.
+    shell::ForwardStandardError();
     const shell::LaunchContext launch = shell::LaunchContext::Read();
     if (const std::string failure = shell::ChooseWindowSystem(); !failure.empty()) {
         std::fputs(failure.c_str(), stderr);
