@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     NameTheGame();
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
-    // From here on SIGTERM, SIGINT and SIGHUP end the game through its event loop.
+    // From here on SIGTERM, SIGINT, SIGHUP and the other signals that would end the program end
+    // the game through its event loop.
     shell::TerminationSignals termination;
 
     QString noFolder;
