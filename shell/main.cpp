@@ -2,6 +2,7 @@
 // Brikka from start to end: the process made safe, the window system chosen, one copy at a time,
 // the window shown with its greeting, and the end through the window, a signal or the display.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTime>
 
 #include <cstdio>
@@ -157,8 +158,14 @@ int main(int argc, char** argv) {
     const double scale = shell::SettleScale();
     KeepLibrariesPrivate();
 
+    // Without a runtime folder of the user's Qt makes one of its own; one made for this copy goes
+    // again at the end.
+    const QFileInfo qtsFolder(shell::QtsOwnRuntimeFolder());
+    const bool qtsFolderThere = qtsFolder.exists() || qtsFolder.isSymLink();
     shell::HoldMessagesWhileOpening();
     QApplication app(argc, argv);
+    if (!qtsFolderThere)
+        shell::RemoveAtEnd(qtsFolder.filePath());
     NameTheGame();
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
     // From here on SIGTERM, SIGINT, SIGHUP and the other signals that would end the program end
