@@ -2,6 +2,7 @@
 // Brikka from start to end: the process made safe, the window system chosen, one copy at a time,
 // the window shown with its greeting, and the end through the window, a signal or the display.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTime>
 
 #include <clocale>
@@ -18,6 +19,7 @@
 #include "shell/privatefolder.h"
 #include "shell/singleinstance.h"
 #include "shell/sound/cueplayer.h"
+#include "shell/sound/soundsettings.h"
 #include "shell/standardstreams.h"
 #include "shell/terminationsignals.h"
 #include "shell/windowsystem.h"
@@ -35,8 +37,8 @@ using Claimed = shell::SingleInstance::Claimed;
 // How long a later copy tries to reach the first one before it gives up.
 constexpr int kRestoreTimeoutMs = 1500;
 
-// The libraries below the game use only folders of the user's alone, and start nothing the game
-// does not need.
+// The libraries below the game use only folders of the user's alone, start nothing the game does
+// not need and read no settings that would hold them for ever.
 void KeepLibrariesPrivate() {
     // A runtime folder that is not the user's alone is used by nothing: the libraries would
     // otherwise make one, relative to the current folder if need be.
@@ -48,6 +50,13 @@ void KeepLibrariesPrivate() {
     // seconds before the window shows and left running after the game: none is looked for.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // A sound settings file that would hold the sound thread for ever is not read.
+    if (const std::string bad = shell::SetAsideBadSoundSettings(); !bad.empty()) {
+        std::fprintf(stderr,
+                     "brikka: %s is not a regular file of a sane size; the sound library's own "
+                     "settings are used instead\n",
+                     shell::OneLine(QString::fromLocal8Bit(bad)).c_str());
+    }
 }
 
 // Qt keeps its text in UTF-8, and in the plain C locale switches the character set to C.UTF-8 by
@@ -153,6 +162,8 @@ int main(int argc, char** argv) {
     // number of a closed stdin, stdout or stderr; a closed stderr must not end the game.
     shell::OpenStandardDescriptors();
     shell::IgnoreBrokenPipes();
+    // Nor may a stderr that nobody reads stop the game.
+    shell::ForwardStandardError();
     const shell::LaunchContext launch = shell::LaunchContext::Read();
     if (const std::string failure = shell::ChooseWindowSystem(); !failure.empty()) {
         std::fputs(failure.c_str(), stderr);
@@ -162,11 +173,18 @@ int main(int argc, char** argv) {
     KeepLibrariesPrivate();
     UseUtf8Characters();
 
+    // Without a runtime folder of the user's Qt makes one of its own; one made for this copy goes
+    // again at the end.
+    const QFileInfo qtsFolder(shell::QtsOwnRuntimeFolder());
+    const bool qtsFolderThere = qtsFolder.exists() || qtsFolder.isSymLink();
     shell::HoldMessagesWhileOpening();
     QApplication app(argc, argv);
+    if (!qtsFolderThere)
+        shell::RemoveAtEnd(qtsFolder.filePath());
     NameTheGame();
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
-    // From here on SIGTERM, SIGINT and SIGHUP end the game through its event loop.
+    // From here on SIGTERM, SIGINT, SIGHUP and the other signals that would end the program end
+    // the game through its event loop.
     shell::TerminationSignals termination;
 
     QString noFolder;

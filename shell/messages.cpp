@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shell/singleinstance.h"
+#include "shell/standardstreams.h"
 #include "shell/windowsystem.h"
 
 namespace shell {
@@ -32,6 +33,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         SingleInstance::RemoveFilesAtAbruptEnd();
         std::fputs(DisplayFailure().c_str(), stderr);
         std::fflush(stderr);
+        FlushStandardError();
         std::_Exit(1);
     }
     gHeldMessages.append(qFormatLogMessage(type, context, message).toLocal8Bit());
@@ -45,6 +47,9 @@ void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         SingleInstance::RemoveFilesAtAbruptEnd();
     }
     gDefaultHandler(type, context, message);
+    // Qt aborts after a fatal message, without ending through exit().
+    if (type == QtFatalMsg)
+        FlushStandardError();
 }
 
 }  // namespace

@@ -15,4 +15,12 @@ bool IsPrivateFolder(const QString& path);
 // still fits the address of a local socket. Empty when neither will do; *problem then says why.
 QString UserFolder(const QString& entry, QString* problem = nullptr);
 
+// A folder this program made, itself or through a library, is removed when the program ends
+// through exit() (returning from main, or by a signal through the event loop), if it is then
+// still the same folder and empty: nothing of another program's is removed, and nothing in it.
+void RemoveAtEnd(const QString& path);
+
+// The folder Qt makes in the temporary folder, for want of a runtime folder of the user's.
+QString QtsOwnRuntimeFolder();
+
 }  // namespace shell

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 
 #include <sys/stat.h>
@@ -63,14 +64,23 @@ QString SingleInstance::serverName() const {
 }
 
 SingleInstance::Claimed SingleInstance::Claim() {
-    if (!IsPrivateFolder(folder_)) {
+    // A copy that just ended removes the folder it made once it is empty: made again, it is this
+    // copy's.
+    auto madeAgain = [this] {
+        return !folder_.isEmpty() && !QFileInfo::exists(folder_) && UserDirectory() == folder_;
+    };
+    if (!IsPrivateFolder(folder_) && !madeAgain()) {
         problem_ = folder_.isEmpty()
                        ? QStringLiteral("there is no private directory for the lock")
                        : QStringLiteral("%1 is not a directory of this user's alone").arg(folder_);
         return Claimed::Unguarded;
     }
     const QString socket = serverName();
-    switch (lock_.Take([&socket] { return Answers(socket, kAnswerTimeoutMs); })) {
+    CopyLock::Taken taken = lock_.Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
+    if (taken == CopyLock::Taken::Unusable && madeAgain()) {
+        taken = lock_.Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
+    }
+    switch (taken) {
         case CopyLock::Taken::Elsewhere:
             return Claimed::Later;
         case CopyLock::Taken::Unusable:

@@ -13,7 +13,9 @@ namespace shell {
 
 namespace {
 
-constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGQUIT loses its core dump: the game has nothing in it worth one, and the player who quits
+// from the terminal expects the game to end as it does with SIGINT.
+constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 // [0] is read by the window's thread, [1] written by the handler.
 int gPipe[2] = {-1, -1};

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The signals that end a program from outside, SIGTERM, SIGINT and SIGHUP (the terminal it was
-// started from has closed), become an ordinary event of the window's thread, so that the game can
-// end as cleanly as through Exit. SIGPIPE is ignored: a
-// closed stderr or a client that went away must never end the game.
+// started from has closed), and those whose default is to end it though the game has no use for
+// them (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM), become an ordinary event of the window's thread, so
+// that the game ends as cleanly as through Exit, its files removed. SIGPIPE is ignored: a closed
+// stderr or a client that went away must never end the game.
 #pragma once
 
 #include <QObject>

@@ -412,6 +412,31 @@ TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
         qunsetenv("XDG_RUNTIME_DIR");
 }
 
+// The copy that ends last removes the fallback folder once it is empty: a copy starting just then
+// may find it gone between choosing it and taking the lock there. It makes it again and runs the
+// game, guarded.
+TEST(SingleInstanceDirectory, FallbackRemovedBeforeTheClaimIsMadeAgain) {
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    const QString own = SingleInstance::UserDirectory();
+    ASSERT_FALSE(own.isEmpty());
+    SingleInstance instance(own);
+    ASSERT_TRUE(QDir().rmdir(own));
+    EXPECT_EQ(instance.Claim(), Claimed::First) << instance.problem().toStdString();
+    EXPECT_TRUE(IsPrivateFolder(own));
+    instance.Release();
+
+    qputenv("TMPDIR", savedTemp);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    if (!savedRuntime.isNull())
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
 }  // namespace
 
 // A cleaner removes the running copy's files, or their whole folder: the copy puts them back,
