@@ -18,7 +18,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real program under test: display, window manager, input, screenshots, sound
-    xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox procps
+    xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox procps
     # the sound tests' second server: PipeWire with its PulseAudio service, in a D-Bus session
     pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     desktop-file-utils

@@ -3,8 +3,9 @@
 # The window is whole and usable at any sensible scale factor, fractional ones and those below 1
 # included; a factor that makes no sense counts as 1. Whole: its size, the playfield, the Exit
 # button and the gradient in its far corner are where the layout puts them. Usable: "Start Level
-# 1" brings a brick and "Exit" ends the game. Any other scale setting, and a factor too large for
-# the screen, gives a window that fits the screen and works.
+# 1" brings a brick and "Exit" ends the game. Any other scale setting (Qt's variables alone and
+# together, the desktop's font resolution Xft.dpi, the screen's own resolution), and a factor too
+# large for the screen, gives a window that fits the screen and works.
 source "$(dirname "$0")/lib.sh"
 
 # pixel png x y: the colour there as RRGGBB.
@@ -77,14 +78,53 @@ for entry in 0.5:0.5 0.75:0.75 1.25:1.25 1.5:1.5 2:2 0:1 -1:1 garbage:1 nan:1 1e
     echo "ok: QT_SCALE_FACTOR=$factor: ${width}x$height, whole, a brick after Start, Exit ends it"
 done
 
-# Every other way to scale the window, and factors too large for the screen: the window fits on
-# the screen with room for its title bar, Start brings a brick and Exit ends the game.
+# peak_memory pid: the most memory the process has had, in kB.
+peak_memory() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+
+# desktop_resolution setting: the X server's resolution as the setting's words Xft.dpi=N (the
+# desktop's font resolution, an X resource) and screen_mm=WxH (the screen's size in millimetres,
+# its own resolution) say, or as the server starts without them.
+desktop_resolution() {
+    local word xft="" mm=""
+    for word in $1; do
+        case $word in
+        Xft.dpi=*) xft=${word#Xft.dpi=} ;;
+        screen_mm=*) mm=${word#screen_mm=} ;;
+        esac
+    done
+    if [ -n "$xft" ]; then
+        xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$xft")"
+    else
+        xprop -root -remove RESOURCE_MANAGER
+    fi
+    xrandr --fbmm "${mm:-$original_mm}" >/dev/null 2>&1
+}
+
+# Every other way to scale the window, alone and together, and factors too large for the screen:
+# the window fits on the screen with room for its title bar, Start brings a brick and Exit ends
+# the game; no start takes much more memory than a start at scale 1.
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+original_mm="$(xdpyinfo | sed -n 's/.*dimensions:.*(\([0-9]*\)x\([0-9]*\) millimeters).*/\1x\2/p')"
+trap 'desktop_resolution ""; e2e_cleanup' EXIT
+start_env "$E2E_DIR/scale.log"
+wait_until 10000 has_window "$GAME_PID" || fail "no window at scale 1"
+normal_memory=$(peak_memory "$GAME_PID")
+end_game "$GAME_PID" || fail "SIGTERM did not end the game at scale 1"
 for setting in QT_SCALE_FACTOR=3 QT_SCALE_FACTOR=5 QT_SCREEN_SCALE_FACTORS=0.3 \
     QT_SCREEN_SCALE_FACTORS=3 "QT_SCREEN_SCALE_FACTORS=screen=0.5" QT_SCREEN_SCALE_FACTORS=garbage \
-    QT_FONT_DPI=30 QT_FONT_DPI=960 QT_FONT_DPI=garbage; do
-    start_env "$E2E_DIR/scale.log" "$setting"
+    QT_FONT_DPI=30 QT_FONT_DPI=960 QT_FONT_DPI=garbage \
+    "QT_SCALE_FACTOR=5 QT_SCREEN_SCALE_FACTORS=5" "QT_SCALE_FACTOR=4.9 QT_SCREEN_SCALE_FACTORS=4.9" \
+    "QT_SCALE_FACTOR=5 QT_FONT_DPI=480" Xft.dpi=30 Xft.dpi=192 Xft.dpi=2000 Xft.dpi=10000 \
+    Xft.dpi=20000 Xft.dpi=50000 "Xft.dpi=480 QT_SCALE_FACTOR=5" "Xft.dpi=2000 QT_FONT_DPI=144" \
+    "QT_USE_PHYSICAL_DPI=1 screen_mm=50x40" "QT_USE_PHYSICAL_DPI=1 screen_mm=170x136 QT_SCALE_FACTOR=5"; do
+    desktop_resolution "$setting"
+    variables=()
+    for word in $setting; do [[ "$word" == QT_* ]] && variables+=("$word"); done
+    start_env "$E2E_DIR/scale.log" "${variables[@]}"
     wait_until 10000 has_window "$GAME_PID" || fail "$setting: no window"
+    memory=$(peak_memory "$GAME_PID")
+    [ "$memory" -le $((normal_memory * 3 / 2)) ] ||
+        fail "$setting: the game took $memory kB, against $normal_memory kB at scale 1"
     eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     [ "$X" -ge 0 ] && [ $((Y - 10)) -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] &&
         [ $((Y + HEIGHT)) -le "$screen_h" ] ||
