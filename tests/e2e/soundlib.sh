@@ -77,6 +77,18 @@ band_ms() {
             END { print 5 * count }'
 }
 
+# band_onset from lo hi level: how many milliseconds (in 5 ms steps) after the offset the band
+# between lo and hi Hz was first louder than the level; the length of the recording if never.
+band_onset() {
+    local from=$1 lo=$2 hi=$3 level=$4
+    tail -c +$((from + 1)) "$HEARD" |
+        sox -t raw -r 22050 -e signed -b 16 -c 1 - -t dat - sinc "$lo-$hi" 2>/dev/null |
+        awk -v level="$level" '
+            /^;/ { next }
+            { n++; v = $2 < 0 ? -$2 : $2; if (v > level) { print 5 * int(n / 110); found = 1; exit } }
+            END { if (!found) print 5 * int(n / 110) }'
+}
+
 # wait_heard from lo hi level timeout_ms: true once the band between lo and hi Hz has been louder
 # than the level since the offset.
 wait_heard() {
@@ -174,5 +186,6 @@ game_streams() {
 # Levels and bands of the game's own cues, as shell/sound/cuegen makes them.
 FALL_BAND=(450 560)      # the fall step, 520 to 480 Hz at 0.10
 FAST_BAND=(2200 2600)    # the fast-fall step, 2400 Hz at 0.14
+LANDING_BAND=(80 200)    # the landing thud, 190 to 90 Hz at 0.45
 WELCOME_BAND=(740 830)   # the welcome cue ends on 784 Hz
 GOODBYE_BAND=(740 830)   # the goodbye cue starts on 784 Hz
