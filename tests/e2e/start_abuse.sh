@@ -67,14 +67,18 @@ done
 play_and_exit "no session bus"
 echo "ok: without a session bus none is started"
 
-# The lock held by a process that is not the game: this shell, through flock(1).
-exec 7>"$LOCK"
-flock 7 || fail "could not take the lock"
-err="$(timeout 20 "$BRIKKA" 2>&1 >/dev/null 7>&-)"
+# The lock held by a process that is not the game: flock(1), holding it while a sleep runs.
+flock "$LOCK" sleep 600 >/dev/null 2>&1 &
+holder=$!
+E2E_PIDS+=("$holder")
+wait_until 10000 sh -c "! flock -n '$LOCK' true" || fail "flock did not take the lock"
+err="$(timeout 20 "$BRIKKA" 2>&1 >/dev/null)"
 status=$?
-exec 7>&-
+pkill -P "$holder" sleep
+wait "$holder" 2>/dev/null
 [ "$status" = 1 ] || fail "lock held by a stranger: status $status: $err"
-[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [[ "$err" == "brikka: process "*" holds the lock $LOCK but does not answer"* ]] ||
+[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] &&
+    [[ "$err" == "brikka: process $holder (flock) holds the lock $LOCK but does not answer"* ]] ||
     fail "lock held by a stranger: the line was: $err"
 echo "ok: lock held by a stranger: $err"
 
