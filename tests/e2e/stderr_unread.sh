@@ -47,6 +47,7 @@ first_line() { [ -n "$(head -1 "$E2E_DIR/read.log")" ]; }
 wait_until 10000 first_line || fail "late reader: nothing arrived"
 head -1 "$E2E_DIR/read.log" | grep -q "^brikka: .*a second copy of the game would not be noticed$" ||
     fail "late reader: the first line was: $(head -1 "$E2E_DIR/read.log")"
-held() { grep -q "XDG_RUNTIME_DIR not set" "$E2E_DIR/read.log"; }
+# Qt's own lines name their category ("qt.qpa.xcb: ..."); which ones come differs from Qt to Qt.
+held() { tail -n +2 "$E2E_DIR/read.log" | grep -q '^qt\.'; }
 wait_until 10000 held || fail "late reader: Qt's held message did not arrive"
 echo "ok: a late reader gets the game's line first, Qt's messages after it"
