@@ -155,15 +155,19 @@ QString CopyLock::Holder() const {
         const qlonglong pid = fields[4].toLongLong(&ok);
         if (!ok || pid <= 0)
             continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        QByteArray name;
-        if (comm.open(QIODevice::ReadOnly))
-            name = comm.read(64).trimmed();
-        return name.isEmpty()
-                   ? QStringLiteral("process %1").arg(pid)
-                   : QStringLiteral("process %1 (%2)").arg(pid).arg(QString::fromLocal8Bit(name));
+        return NameOfProcess(pid);
     }
     return {};
+}
+
+QString NameOfProcess(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    QByteArray name;
+    if (comm.open(QIODevice::ReadOnly))
+        name = comm.read(64).trimmed();
+    return name.isEmpty()
+               ? QStringLiteral("process %1").arg(pid)
+               : QStringLiteral("process %1 (%2)").arg(pid).arg(QString::fromLocal8Bit(name));
 }
 
 }  // namespace shell

@@ -7,10 +7,15 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
 namespace shell {
+
+// A process as this system names it: "process 1234 (name)", or "process 1234" when its name
+// cannot be read.
+QString NameOfProcess(qint64 pid);
 
 class CopyLock {
   public:

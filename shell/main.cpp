@@ -3,6 +3,7 @@
 // the window shown with its greeting, and the end through the window, a signal or the display.
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <clocale>
@@ -79,12 +80,41 @@ void NameTheGame() {
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIKKA_APP_ID));
 }
 
+// The line a later copy ends with when no copy of the game answered: what holds the lock and
+// what holds the socket's place, as far as this system tells.
+std::string NobodyAnswers(const shell::SingleInstance& instance) {
+    const QString lock = instance.LockHolder();
+    const QString socket = instance.SocketHolder();
+    const QString lockPart =
+        QStringLiteral("%1 holds the lock %2")
+            .arg(lock.isEmpty() ? QStringLiteral("another program") : lock, instance.lockName());
+    QString line;
+    if (socket.isEmpty())
+        line = lockPart + QStringLiteral(" but does not answer");
+    else if (!lock.isEmpty() && socket.startsWith(lock + QStringLiteral(" listens on ")))
+        line = lockPart + QStringLiteral(" and ") + socket.mid(lock.size() + 1) +
+               QStringLiteral(" but does not answer");
+    else if (lock.isEmpty())
+        line = socket + QStringLiteral(" but no copy of the game answers there");
+    else
+        line = lockPart + QStringLiteral(" and ") + socket +
+               QStringLiteral(", but no copy of the game answers");
+    return "brikka: " + shell::OneLine(line) + "; the game is not started twice\n";
+}
+
 // A later copy asks the running one to bring its window forward, passing on what it was started
-// with. Returns the status to end with; nothing when the running copy went away meanwhile and
-// this copy is to run the game after all (claimed then says how).
+// with, and counts it done only once the running copy answers. Returns the status to end with;
+// nothing when the running copy went away meanwhile and this copy is to run the game after all
+// (claimed then says how).
 std::optional<int> HandOver(shell::SingleInstance& instance, const shell::LaunchContext& launch,
-                            bool x11, Claimed& claimed) {
+                            bool x11, shell::TerminationSignals& termination, Claimed& claimed) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("... duplicate instance."));
+    // The event loop runs while the answer is awaited: a signal that ends the program then ends
+    // this copy, whatever the answer.
+    bool ended = false;
+    const QMetaObject::Connection ending = QObject::connect(
+        &termination, &shell::TerminationSignals::received, [&ended] { ended = true; });
+    const auto disconnect = qScopeGuard([&ending] { QObject::disconnect(ending); });
     shell::RestoreRequest request{x11 ? shell::x11::FreshTime() : 0, launch.startupId,
                                   launch.activationToken};
     // Started without a token on Wayland: one asked of the compositor lets the window at least
@@ -94,23 +124,18 @@ std::optional<int> HandOver(shell::SingleInstance& instance, const shell::Launch
     const bool sent = instance.SendRestoreRequest(kRestoreTimeoutMs, request);
     if (x11)
         shell::x11::EndStartupFeedback(launch.startupId);
-    if (sent)
+    if (sent || ended)
         return 0;
     // The running copy may have begun to close just then, letting go of the lock a moment after
-    // its socket: one more look.
+    // its socket, or be taking its socket's place back from another program: one more look.
     claimed = instance.Claim();
     if (claimed != Claimed::Later)
         return std::nullopt;
-    if (instance.SendRestoreRequest(kRestoreTimeoutMs, request))
+    if (instance.SendRestoreRequest(kRestoreTimeoutMs, request) || ended)
         return 0;
-    // Holding the lock without answering: a copy that is stopped or hung, or another program.
-    // It is not pushed aside (it may be a copy that comes back), but named.
-    const QString holder = instance.LockHolder();
-    std::fprintf(stderr,
-                 "brikka: %s holds the lock %s but does not answer; the game is not started "
-                 "twice\n",
-                 holder.isEmpty() ? "another program" : shell::OneLine(holder).c_str(),
-                 shell::OneLine(instance.lockName()).c_str());
+    // Holding the lock or the socket's place without answering: a copy that is stopped or hung,
+    // or another program. It is not pushed aside (it may be a copy that comes back), but named.
+    std::fputs(NobodyAnswers(instance).c_str(), stderr);
     return 1;
 }
 
@@ -192,7 +217,7 @@ int main(int argc, char** argv) {
     shell::SingleInstance instance(folder);
     Claimed claimed = instance.Claim();
     if (claimed == Claimed::Later) {
-        if (const std::optional<int> status = HandOver(instance, launch, x11, claimed))
+        if (const std::optional<int> status = HandOver(instance, launch, x11, termination, claimed))
             return *status;
     }
     if (claimed == Claimed::Unguarded) {

@@ -2,11 +2,20 @@
 #include "shell/restorechannel.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 namespace shell {
 
@@ -14,14 +23,43 @@ namespace {
 
 // Every request begins so.
 const QByteArray kRequestStart = QByteArrayLiteral("BRIKKA RESTORE ");
-// A client that has not sent the whole request by then is dropped.
+// The running copy's answer to a well-formed request.
+const QByteArray kAnswer = QByteArrayLiteral("BRIKKA RESTORING\n");
+// A client that has not sent the whole request by then is dropped, and one that was answered
+// and still has not hung up.
 constexpr int kClientTimeoutMs = 2000;
 // A real later copy is one client that speaks at once; more than this at once is a flood.
 constexpr int kMaxClients = 16;
+// A folder set aside gets the first free one of these names.
+constexpr int kAsideNames = 100;
 
-void Drop(QLocalSocket* client) {
-    client->abort();
-    client->deleteLater();
+// The process at the other end of a connected local socket; 0 when the system does not tell.
+qint64 PeerOf(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                     &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+// Waits for the running copy's answer until the deadline, the event loop running meanwhile.
+bool AwaitAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline) {
+    QByteArray received;
+    QEventLoop loop;
+    QTimer expiry;
+    expiry.setSingleShot(true);
+    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+        received += socket.read(kAnswer.size() - received.size());
+        if (received.size() == kAnswer.size() || !kAnswer.startsWith(received))
+            loop.quit();
+    });
+    expiry.start(std::max<qint64>(deadline.remainingTime(), 0));
+    if (socket.state() == QLocalSocket::ConnectedState)
+        loop.exec();
+    return received == kAnswer;
 }
 
 }  // namespace
@@ -31,77 +69,106 @@ RestoreListener::RestoreListener(QObject* parent) : QObject(parent) {
     connect(&server_, &QLocalServer::newConnection, this, &RestoreListener::AcceptConnections);
 }
 
-RestoreListener::~RestoreListener() = default;
+RestoreListener::~RestoreListener() {
+    Close();
+}
 
 bool RestoreListener::Listen(const QString& name) {
+    // Room first: closing removes whatever lies at the name, be it a file with something in it.
+    MakeRoom(name);
     server_.close();
-    QLocalServer::removeServer(name);
     return server_.listen(name);
 }
 
 void RestoreListener::Close() {
     server_.close();
-    const QList<QLocalSocket*> clients = clients_;
-    for (QLocalSocket* client : clients) {
-        Drop(client);
+    while (!clients_.isEmpty()) {
+        End(clients_.first().socket);
     }
 }
 
 void RestoreListener::AcceptConnections() {
-    while (QLocalSocket* client = server_.nextPendingConnection()) {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
         // Too many clients at once: the one waiting longest makes room, so that a flood of
         // silent clients cannot keep a real request out.
         if (clients_.size() >= kMaxClients) {
-            Drop(clients_.takeFirst());
+            End(clients_.first().socket);
         }
-        clients_.append(client);
-        auto* received = new QByteArray;
-        connect(client, &QObject::destroyed, this, [this, client, received] {
-            clients_.removeOne(client);
-            delete received;
-        });
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QLocalSocket::readyRead, this, [this, client, received] {
-            // Read no more than a request can hold; anything longer is not a request.
-            received->append(client->read(RestoreRequest::kMaxSize - received->size()));
-            const qsizetype end = received->indexOf('\n');
-            const qsizetype known = std::min(received->size(), kRequestStart.size());
-            if (received->left(known) != kRequestStart.left(known)) {
-                Drop(client);  // not ours from the first byte on
-                return;
-            }
-            if (end < 0) {
-                if (received->size() >= RestoreRequest::kMaxSize)
-                    Drop(client);
-                return;
-            }
-            // One line and nothing after it.
-            const std::optional<RestoreRequest> request =
-                end == received->size() - 1 ? RestoreRequest::Parse(received->left(end))
-                                            : std::nullopt;
-            Drop(client);
-            if (request && server_.isListening())
-                emit restoreRequested(*request);
-        });
-        QTimer::singleShot(kClientTimeoutMs, client, [client] { Drop(client); });
+        clients_.append(Client{socket, {}, {}});
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { End(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
+        QTimer::singleShot(kClientTimeoutMs, socket, [this, socket] { End(socket); });
     }
 }
 
-bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest& request) {
+void RestoreListener::Receive(QLocalSocket* socket) {
+    const auto client = std::find_if(clients_.begin(), clients_.end(),
+                                     [socket](const Client& c) { return c.socket == socket; });
+    if (client == clients_.end())
+        return;
+    if (client->request) {
+        socket->readAll();  // answered already: whatever follows changes nothing
+        return;
+    }
+    QByteArray& received = client->received;
+    // Read no more than a request can hold; anything longer is not a request.
+    received.append(socket->read(RestoreRequest::kMaxSize - received.size()));
+    const qsizetype end = received.indexOf('\n');
+    const qsizetype known = std::min(received.size(), kRequestStart.size());
+    if (received.left(known) != kRequestStart.left(known)) {
+        End(socket);  // not ours from the first byte on
+        return;
+    }
+    if (end < 0) {
+        if (received.size() >= RestoreRequest::kMaxSize)
+            End(socket);
+        return;
+    }
+    // One line and nothing after it.
+    client->request =
+        end == received.size() - 1 ? RestoreRequest::Parse(received.left(end)) : std::nullopt;
+    if (!client->request) {
+        End(socket);
+        return;
+    }
+    socket->write(kAnswer);
+}
+
+void RestoreListener::End(QLocalSocket* socket) {
+    const auto client = std::find_if(clients_.begin(), clients_.end(),
+                                     [socket](const Client& c) { return c.socket == socket; });
+    if (client == clients_.end())
+        return;
+    const std::optional<RestoreRequest> request = client->request;
+    clients_.erase(client);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    if (request && server_.isListening())
+        emit restoreRequested(*request);
+}
+
+bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest& request,
+                        qint64* listener) {
     const QDeadlineTimer deadline(timeoutMs);
-    // The running copy may hold the lock a moment before it listens: try again until the
-    // deadline.
+    if (listener != nullptr)
+        *listener = 0;
+    // The running copy may hold the lock a moment before it listens, or be taking its place back
+    // from another program: try again until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            if (listener != nullptr)
+                *listener = PeerOf(socket);
             socket.write(request.Encode());
-            const bool sent =
-                socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-            socket.disconnectFromServer();
-            return sent;
+            const bool answered = AwaitAnswer(socket, deadline);
+            socket.abort();
+            if (answered)
+                return true;
         }
-        QThread::msleep(50);
+        if (!deadline.hasExpired())
+            QThread::msleep(50);
     }
     return false;
 }
@@ -112,6 +179,45 @@ bool Answers(const QString& name, int timeoutMs) {
     const bool connected = socket.waitForConnected(timeoutMs);
     socket.abort();
     return connected;
+}
+
+QString WhatLiesAt(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("a file");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket that nobody listens on");
+    return QStringLiteral("a device");
+}
+
+void MakeRoom(const QString& name) {
+    const QByteArray path = QFile::encodeName(name);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return;
+    // A socket, link or pipe holds nothing of anyone's, nor does an empty file or folder.
+    const bool holdsSomething =
+        S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && info.st_size > 0);
+    if (!holdsSomething && ::unlink(path.constData()) == 0)
+        return;
+    if (S_ISDIR(info.st_mode) && ::rmdir(path.constData()) == 0)
+        return;
+    // Someone's things may be in it: they stay, under another name beside it.
+    for (int i = 1; i <= kAsideNames; ++i) {
+        const QByteArray aside = path + ".aside-" + QByteArray::number(i);
+        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(),
+                        RENAME_NOREPLACE) == 0 ||
+            errno != EEXIST)
+            return;
+    }
 }
 
 }  // namespace shell

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The local socket between copies of the game: the running copy listens on it, a later copy
 // sends its restore request there and ends. The running copy acts on well-formed requests only;
-// junk, a flood of clients or one that never speaks does nothing and never holds play up.
+// junk, a flood of clients or one that never speaks does nothing and never holds play up. It
+// answers each well-formed request with one fixed line: only that answer tells a later copy that
+// the game, and not some other program listening in its place, has the request.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 #include "shell/restorerequest.h"
 
@@ -21,28 +26,50 @@ class RestoreListener final : public QObject {
     explicit RestoreListener(QObject* parent = nullptr);
     ~RestoreListener() override;
 
-    // Listens on the socket name, in place of whatever socket file lies there. False when it
-    // cannot.
+    // Listens on the socket name, in place of whatever lies there: the name must be in a folder
+    // of the user's alone (see MakeRoom). False when it cannot.
     bool Listen(const QString& name);
     // Stops listening and drops every client; the socket file goes.
     void Close();
     bool isListening() const { return server_.isListening(); }
 
   signals:
-    // A well-formed restore request arrived.
+    // A well-formed restore request arrived. It is carried out once its sender, answered, hangs
+    // up (or is dropped): the answer never waits for the window system, and a sender that waits
+    // for it is never overtaken by what the request sets off.
     void restoreRequested(const shell::RestoreRequest& request);
 
   private:
-    void AcceptConnections();
+    struct Client {
+        QLocalSocket* socket = nullptr;
+        QByteArray received;
+        std::optional<RestoreRequest> request;  // answered, to be carried out at the end
+    };
 
-    // Before the server: its clients report their end here while the server goes away.
-    QList<QLocalSocket*> clients_;  // connected, request not yet complete
+    void AcceptConnections();
+    void Receive(QLocalSocket* socket);
+    // The client goes; an answered request is carried out.
+    void End(QLocalSocket* socket);
+
+    QList<Client> clients_;  // the oldest first
     QLocalServer server_;
 };
 
-// From a later copy: sends the request to the copy listening on the socket name, trying again
-// until it answers or timeoutMs have passed in all. False when it could not be reached.
-bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest& request);
+// From a later copy: sends the request to the copy listening on the socket name and waits for
+// its answer, trying again until it answers or timeoutMs have passed in all. The event loop runs
+// meanwhile. False when no copy of the game answered; *listener is then the process that took the
+// request without answering, 0 when none did.
+bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest& request,
+                        qint64* listener = nullptr);
+
+// What lies at a path, in a few words ("a folder", "a file", ...); empty when nothing does.
+QString WhatLiesAt(const QString& path);
+
+// Clears the place of the socket's name: a socket, pipe, link (never its target), empty file or
+// empty folder there is removed; a file or folder with something in it is renamed aside within
+// the same folder. Only for a name in a folder of the user's alone, where whatever lies was put by
+// this user.
+void MakeRoom(const QString& name);
 
 // Whether some copy listens on the socket name, asked within timeoutMs.
 bool Answers(const QString& name, int timeoutMs);

@@ -111,8 +111,20 @@ void SingleInstance::NoteLock() {
 
 void SingleInstance::Listen() {
     // Without a socket the game still runs; later copies then just end.
-    if (listener_.Listen(serverName()))
-        Remember(gLeftovers.socket, sizeof gLeftovers.socket, serverName());
+    if (!listener_.Listen(serverName()))
+        return;
+    Remember(gLeftovers.socket, sizeof gLeftovers.socket, serverName());
+    struct stat info {};
+    if (::lstat(QFile::encodeName(serverName()).constData(), &info) == 0) {
+        socketInode_ = info.st_ino;
+        socketDevice_ = info.st_dev;
+    }
+}
+
+bool SingleInstance::SocketIsOurs() const {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(serverName()).constData(), &info) == 0 &&
+           S_ISSOCK(info.st_mode) && info.st_ino == socketInode_ && info.st_dev == socketDevice_;
 }
 
 void SingleInstance::KeepPlace() {
@@ -125,10 +137,9 @@ void SingleInstance::KeepPlace() {
             return;
         watcher_->addPath(folder_);
     }
-    struct stat info {};
-    const bool socketThere =
-        ::lstat(QFile::encodeName(serverName()).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
-    if (!socketThere || !listener_.isListening())
+    // Another program's socket, a file or a folder in the socket's place would answer later
+    // copies in this copy's stead, or not at all.
+    if (!SocketIsOurs() || !listener_.isListening())
         Listen();
     if (lock_.TakeAgainIfGone())
         NoteLock();
@@ -146,7 +157,14 @@ void SingleInstance::RemoveFilesAtAbruptEnd() {
 }
 
 bool SingleInstance::SendRestoreRequest(int timeoutMs, const RestoreRequest& request) {
-    return shell::SendRestoreRequest(serverName(), timeoutMs, request);
+    return shell::SendRestoreRequest(serverName(), timeoutMs, request, &silentListener_);
+}
+
+QString SingleInstance::SocketHolder() const {
+    if (silentListener_ > 0)
+        return QStringLiteral("%1 listens on %2").arg(NameOfProcess(silentListener_), serverName());
+    const QString what = WhatLiesAt(serverName());
+    return what.isEmpty() ? QString() : QStringLiteral("%1 lies at %2").arg(what, serverName());
 }
 
 void SingleInstance::Release() {

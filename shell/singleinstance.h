@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <sys/types.h>
+
 #include "shell/copylock.h"
 #include "shell/restorechannel.h"
 #include "shell/restorerequest.h"
@@ -42,11 +44,15 @@ class SingleInstance final : public QObject {
     QString problem() const { return problem_; }
 
     // From a later copy: sends the restore request to the first one, waiting at most timeoutMs
-    // in all. False when the first copy could not be reached.
+    // in all for its answer. False when the first copy did not answer.
     bool SendRestoreRequest(int timeoutMs, const RestoreRequest& request = {});
 
     // Who holds the lock, as far as this system tells: "process 1234 (name)", or empty.
     QString LockHolder() const { return lock_.Holder(); }
+    // What holds the socket's place after a request that went unanswered: the process that
+    // listens there ("process 1234 (name)"), else what lies there ("a folder"); empty when
+    // nothing does.
+    QString SocketHolder() const;
 
     // The first copy's lock and socket are removed when the program ends without returning from
     // main (its display went away and the window system ended it): call from an exit handler.
@@ -64,10 +70,12 @@ class SingleInstance final : public QObject {
     void restoreRequested(const shell::RestoreRequest& request);
 
   private:
-    // The first copy puts its socket and lock back when something removed them.
+    // The first copy puts its socket and lock back when something removed them, and takes the
+    // socket's place back from whatever took it.
     void KeepPlace();
     void Listen();
     void NoteLock();
+    bool SocketIsOurs() const;
 
     QString folder_;
     QString problem_;
@@ -75,6 +83,11 @@ class SingleInstance final : public QObject {
     RestoreListener listener_;
     QFileSystemWatcher* watcher_ = nullptr;
     bool first_ = false;
+    // The socket file this copy listens on.
+    ino_t socketInode_ = 0;
+    dev_t socketDevice_ = 0;
+    // The process that took the last restore request without answering; 0 when none did.
+    qint64 silentListener_ = 0;
 };
 
 }  // namespace shell

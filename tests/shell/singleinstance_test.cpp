@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <barrier>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -493,4 +496,160 @@ TEST_F(SingleInstanceTest, LockHolderIsNamed) {
     const QString holder = later.LockHolder();
     EXPECT_TRUE(holder.startsWith(QStringLiteral("process %1 (").arg(::getpid())))
         << holder.toStdString();
+}
+
+namespace {
+
+// A program that is not the game, listening on a path: it takes connections and never answers.
+class Squatter {
+  public:
+    explicit Squatter(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        ::unlink(bytes.constData());
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd_, 8), 0);
+    }
+    ~Squatter() { ::close(fd_); }
+    Squatter(const Squatter&) = delete;
+    Squatter& operator=(const Squatter&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Waits, the event loop running, until the condition holds.
+bool Eventually(const std::function<bool()>& condition) {
+    const QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+ino_t InodeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+}  // namespace
+
+// A request counts as delivered only when the game answers it. Whatever else holds the socket's
+// place is named: the program listening there, or what lies there.
+TEST_F(SingleInstanceTest, OnlyTheGameAnswersARequest) {
+    QLockFile held(dir_.filePath("brikka.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    const QString socket = dir_.filePath("brikka.socket");
+    const QString me = QStringLiteral("process %1 (").arg(::getpid());
+    std::unique_ptr<Squatter> silent;
+    QLocalServer wrongAnswer;
+    QObject::connect(&wrongAnswer, &QLocalServer::newConnection, [&wrongAnswer] {
+        wrongAnswer.nextPendingConnection()->write("BRIKKA RESTORE 1\n");
+    });
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        QString holder;  // how SocketHolder begins
+    } cases[] = {
+        {"silent listener", [&] { silent = std::make_unique<Squatter>(socket); }, me},
+        {"wrong answer", [&] { ASSERT_TRUE(wrongAnswer.listen(socket)); }, me},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(socket)); }, "a folder lies at " + socket},
+        {"file", [&] { QFile(socket).open(QIODevice::WriteOnly); }, "a file lies at " + socket},
+        {"nothing", [] {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        SingleInstance later(dir_.path());
+        EXPECT_EQ(later.Claim(), Claimed::Later);
+        EXPECT_FALSE(later.SendRestoreRequest(500));
+        EXPECT_TRUE(later.SocketHolder().startsWith(c.holder))
+            << later.SocketHolder().toStdString();
+        EXPECT_EQ(c.holder.isEmpty(), later.SocketHolder().isEmpty());
+        silent.reset();
+        wrongAnswer.close();
+        QDir(socket).removeRecursively();
+        QFile::remove(socket);
+    }
+}
+
+// Whatever takes the running copy's socket place is put out of the way and the copy listens
+// there again: a link's target and whatever a file or folder held stay untouched.
+TEST(SingleInstanceKeepsPlace, TakenSocketPlaceIsTakenBack) {
+    QTemporaryDir parent;
+    const QString directory = QDir(parent.path()).filePath("own");
+    ASSERT_EQ(::mkdir(QFile::encodeName(directory).constData(), 0700), 0);
+    const QString outside = QDir(parent.path()).filePath("outside");
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+
+    SingleInstance first(directory);
+    ASSERT_EQ(first.Claim(), Claimed::First);
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+    const QString socket = first.serverName();
+    std::unique_ptr<Squatter> squatter;
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(socket);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        QString aside;  // what the thing set aside holds, when it is set aside
+    } cases[] = {
+        {"another program's socket", [&] { squatter = std::make_unique<Squatter>(socket); }, {}},
+        {"empty folder", [&] { ASSERT_TRUE(QDir().mkdir(socket)); }, {}},
+        {"folder holding a file",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(socket));
+             QFile(socket + "/file").open(QIODevice::WriteOnly);
+         },
+         "file"},
+        {"empty file", [&] { write(""); }, {}},
+        {"file with something in it", [&] { write("data"); }, "data"},
+        {"link to a file outside", [&] { ASSERT_TRUE(QFile::link(outside, socket)); }, {}},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(socket).constData(), 0600), 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(socket);
+        c.plant();
+        const ino_t planted = InodeOf(socket);
+        const auto back = [&] {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(socket).constData(), &info) == 0 &&
+                   S_ISSOCK(info.st_mode) && info.st_ino != planted;
+        };
+        ASSERT_TRUE(Eventually(back));
+        SingleInstance later(directory);
+        EXPECT_EQ(later.Claim(), Claimed::Later);
+        EXPECT_TRUE(later.SendRestoreRequest(2000));
+        EXPECT_TRUE(restored.wait(3000));
+        squatter.reset();
+
+        const QStringList aside =
+            QDir(directory).entryList({"brikka.socket.aside-*"}, QDir::AllEntries | QDir::System);
+        if (c.aside.isEmpty()) {
+            EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1);
+        const QString kept = QDir(directory).filePath(aside.first());
+        if (QFileInfo(kept).isDir()) {
+            EXPECT_TRUE(QFileInfo::exists(kept + "/" + c.aside));
+            QDir(kept).removeRecursively();
+        } else {
+            QFile file(kept);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.aside.toUtf8());
+            file.remove();
+        }
+    }
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "keep me");
 }
