@@ -10,9 +10,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "shell/privatefolder.h"
+#include "shell/windowsystem.h"
 
 namespace shell {
 
@@ -45,7 +47,8 @@ void Remember(char* into, std::size_t size, const QString& path) {
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
       folder_(folder),
-      lock_(folder.isEmpty() ? QString() : QDir(folder).filePath(kLockFile)) {
+      lock_(std::make_unique<CopyLock>(folder.isEmpty() ? QString()
+                                                        : QDir(folder).filePath(kLockFile))) {
     connect(&listener_, &RestoreListener::restoreRequested, this,
             &SingleInstance::restoreRequested);
 }
@@ -76,15 +79,15 @@ SingleInstance::Claimed SingleInstance::Claim() {
         return Claimed::Unguarded;
     }
     const QString socket = serverName();
-    CopyLock::Taken taken = lock_.Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
+    CopyLock::Taken taken = lock_->Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
     if (taken == CopyLock::Taken::Unusable && madeAgain()) {
-        taken = lock_.Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
+        taken = lock_->Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
     }
     switch (taken) {
         case CopyLock::Taken::Elsewhere:
             return Claimed::Later;
         case CopyLock::Taken::Unusable:
-            problem_ = lock_.why();
+            problem_ = lock_->why();
             return Claimed::Unguarded;
         case CopyLock::Taken::Yes:
             break;
@@ -130,6 +133,13 @@ bool SingleInstance::SocketIsOurs() const {
 void SingleInstance::KeepPlace() {
     if (!first_)
         return;
+    // A folder that others may now read or write is no longer trusted: a copy started now looks
+    // elsewhere, and finds this one there.
+    const QFileInfo there(folder_);
+    if (!IsPrivateFolder(folder_) && (there.exists() || there.isSymLink())) {
+        MoveToPrivatePlace();
+        return;
+    }
     // The folder itself may have gone too: it is made again, private from the start.
     if (!IsPrivateFolder(folder_)) {
         ::mkdir(QFile::encodeName(folder_).constData(), 0700);
@@ -141,8 +151,34 @@ void SingleInstance::KeepPlace() {
     // copies in this copy's stead, or not at all.
     if (!SocketIsOurs() || !listener_.isListening())
         Listen();
-    if (lock_.TakeAgainIfGone())
+    if (lock_->TakeAgainIfGone())
         NoteLock();
+}
+
+void SingleInstance::MoveToPrivatePlace() {
+    const QString moved = UserDirectory();
+    if (moved.isEmpty() || moved == folder_)
+        return;  // nowhere better: the game goes on where it is
+    listener_.Close();
+    lock_->LetGo();
+    watcher_->removePath(folder_);
+    folder_ = moved;
+    lock_ = std::make_unique<CopyLock>(QDir(folder_).filePath(kLockFile));
+    const QString socket = serverName();
+    if (lock_->Take([&socket] { return Answers(socket, kAnswerTimeoutMs); }) !=
+        CopyLock::Taken::Yes) {
+        // A copy started in the moment between: both run on, and this one says so.
+        std::fprintf(stderr,
+                     "brikka: the folder of the game's lock stopped being private, and "
+                     "another copy already runs in %s\n",
+                     OneLine(folder_).c_str());
+        first_ = false;
+        gLeftovers = Leftovers{};
+        return;
+    }
+    NoteLock();
+    Listen();
+    watcher_->addPath(folder_);
 }
 
 void SingleInstance::RemoveFilesAtAbruptEnd() {
@@ -173,7 +209,7 @@ void SingleInstance::Release() {
     watcher_ = nullptr;
     // The socket goes first: a copy that finds the lock free must not find the old server.
     listener_.Close();
-    lock_.LetGo();
+    lock_->LetGo();
     gLeftovers = Leftovers{};
 }
 

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <memory>
+
 #include "shell/copylock.h"
 #include "shell/restorechannel.h"
 #include "shell/restorerequest.h"
@@ -48,7 +50,7 @@ class SingleInstance final : public QObject {
     bool SendRestoreRequest(int timeoutMs, const RestoreRequest& request = {});
 
     // Who holds the lock, as far as this system tells: "process 1234 (name)", or empty.
-    QString LockHolder() const { return lock_.Holder(); }
+    QString LockHolder() const { return lock_->Holder(); }
     // What holds the socket's place after a request that went unanswered: the process that
     // listens there ("process 1234 (name)"), else what lies there ("a folder"); empty when
     // nothing does.
@@ -63,7 +65,7 @@ class SingleInstance final : public QObject {
     void Release();
 
     QString serverName() const;
-    QString lockName() const { return lock_.path(); }
+    QString lockName() const { return lock_->path(); }
 
   signals:
     // A well-formed restore request arrived.
@@ -73,13 +75,16 @@ class SingleInstance final : public QObject {
     // The first copy puts its socket and lock back when something removed them, and takes the
     // socket's place back from whatever took it.
     void KeepPlace();
+    // The folder stopped being the user's alone: lock and socket go where a copy started now
+    // looks for them.
+    void MoveToPrivatePlace();
     void Listen();
     void NoteLock();
     bool SocketIsOurs() const;
 
     QString folder_;
     QString problem_;
-    CopyLock lock_;
+    std::unique_ptr<CopyLock> lock_;
     RestoreListener listener_;
     QFileSystemWatcher* watcher_ = nullptr;
     bool first_ = false;

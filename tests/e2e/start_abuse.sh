@@ -82,14 +82,15 @@ wait "$holder" 2>/dev/null
     fail "lock held by a stranger: the line was: $err"
 echo "ok: lock held by a stranger: $err"
 
-# A temporary folder that is read-only, or full, with no runtime folder: the line says so, and
-# the game still runs (without the one-copy rule). Each in a mount namespace of its own, where
-# this machine allows one.
+# A temporary folder that is read-only, or full, with no runtime folder and no home: the line
+# says so, and the game still runs (without the one-copy rule). Each in a mount namespace of its
+# own, where this machine allows one.
 if unshare -m true 2>/dev/null; then
     mkdir "$E2E_DIR/tmpfs"
+    touch "$E2E_DIR/no-home"
     for fault in "ro:Read-only file system" "nr_inodes=1:No space left on device"; do
         option=${fault%%:*} reason=${fault#*:}
-        env -u XDG_RUNTIME_DIR TMPDIR="$E2E_DIR/tmpfs" unshare -m sh -c \
+        env -u XDG_RUNTIME_DIR TMPDIR="$E2E_DIR/tmpfs" HOME="$E2E_DIR/no-home" unshare -m sh -c \
             'mount -t tmpfs -o "size=64k,mode=1777,$1" tmpfs "$0" && exec "$2"' \
             "$E2E_DIR/tmpfs" "$option" "$BRIKKA" >/dev/null 2>"$E2E_DIR/fault.log" &
         GAME_PID=$!

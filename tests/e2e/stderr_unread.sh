@@ -27,15 +27,17 @@ wait "$GAME_PID" || fail "SIGTERM ended the game with status $?"
 echo "ok: stderr not read: window, Start, keys and SIGTERM work"
 exec 4>&-
 
-# The reader comes once the window shows. Without a private folder the game says so before
-# anything of Qt's is written.
+# The reader comes once the window shows. Without a private folder (the temporary one's name
+# taken, no home) the game says so before anything of Qt's is written.
 shared="$E2E_DIR/shared"
 mkdir -p "$shared/brikka-$(id -u)"
 chmod 777 "$shared/brikka-$(id -u)"
+touch "$E2E_DIR/no-home"
 rm "$E2E_DIR/stderr"
 mkfifo "$E2E_DIR/stderr"
 exec 4<>"$E2E_DIR/stderr"
-env -u XDG_RUNTIME_DIR TMPDIR="$shared" QT_LOGGING_RULES='*=true' "$BRIKKA" >/dev/null 2>&4 &
+env -u XDG_RUNTIME_DIR TMPDIR="$shared" HOME="$E2E_DIR/no-home" QT_LOGGING_RULES='*=true' \
+    "$BRIKKA" >/dev/null 2>&4 &
 GAME_PID=$!
 E2E_PIDS+=("$GAME_PID")
 wait_until 20000 has_window "$GAME_PID" || fail "late reader: no window"

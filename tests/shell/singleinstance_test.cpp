@@ -371,48 +371,71 @@ TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
     EXPECT_TRUE(IsPrivateFolder(dir.path()));
 }
 
-// XDG_RUNTIME_DIR when it is private, else brikka-<uid> in the temporary directory, made private;
-// when that name is taken by anything but a private directory of ours, none at all.
+// XDG_RUNTIME_DIR when it is private; else brikka-<uid> in the temporary directory, made private,
+// where no other user can take that name first or swap the folder later; else a folder of this
+// machine's in the user's own cache; else none at all, and the problem says why.
 TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QByteArray savedHome = qgetenv("HOME");
     QTemporaryDir runtime;
-    QTemporaryDir temp;
-    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    const QString own = temp.filePath(QStringLiteral("brikka-%1").arg(::geteuid()));
+    QTemporaryDir shared;  // /tmp's kind: everybody writes, only an entry's owner removes it
+    QTemporaryDir open;    // everybody writes and removes
+    QTemporaryDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0777), 0);
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString own = shared.filePath(QStringLiteral("brikka-%1").arg(::geteuid()));
+    const QString cache = QDir(home.path()).filePath(QStringLiteral(".cache"));
+    auto inCache = [&cache](const QString& folder) {
+        return QFileInfo(folder).absolutePath() == cache &&
+               QFileInfo(folder).fileName().startsWith(QStringLiteral("brikka-"));
+    };
 
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     EXPECT_EQ(SingleInstance::UserDirectory(), runtime.path());
 
     for (const QByteArray& bad : {QByteArray(), QByteArray("relative"), QByteArray("/nonexistent"),
-                                  QFile::encodeName(temp.path())}) {
+                                  QFile::encodeName(shared.path())}) {
         SCOPED_TRACE(bad.toStdString());
         qputenv("XDG_RUNTIME_DIR", bad);
         EXPECT_EQ(SingleInstance::UserDirectory(), own);
         EXPECT_TRUE(IsPrivateFolder(own));
     }
 
-    // Somebody made the name first.
+    // Somebody made the name first, as a folder others may use or as a link: the user's cache.
     QDir(own).removeRecursively();
     ASSERT_TRUE(QDir().mkdir(own));
-    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                   QFile::WriteOther | QFile::ExeOther);
-    QString problem;
-    EXPECT_EQ(SingleInstance::UserDirectory(&problem), QString());
-    EXPECT_TRUE(problem.contains(own)) << problem.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0733), 0);
+    const QString fallback = SingleInstance::UserDirectory();
+    EXPECT_TRUE(inCache(fallback)) << fallback.toStdString();
+    EXPECT_TRUE(IsPrivateFolder(fallback));
     QDir(own).removeRecursively();
     ASSERT_TRUE(QFile::link(runtime.path(), own));
-    EXPECT_EQ(SingleInstance::UserDirectory(), QString());
+    EXPECT_EQ(SingleInstance::UserDirectory(), fallback);
     QFile::remove(own);
 
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    qputenv("TMPDIR", savedTemp);
-    if (savedTemp.isNull())
-        qunsetenv("TMPDIR");
-    if (savedRuntime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
+    // A temporary folder where others may swap ours: not used at all.
+    qputenv("TMPDIR", QFile::encodeName(open.path()));
+    EXPECT_EQ(SingleInstance::UserDirectory(), fallback);
+    EXPECT_TRUE(QDir(open.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // No home to fall back on either.
+    qputenv("HOME", QFile::encodeName(runtime.filePath(QStringLiteral("no/such/home"))));
+    QString problem;
+    EXPECT_EQ(SingleInstance::UserDirectory(&problem), QString());
+    EXPECT_TRUE(problem.contains(open.path())) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("no/such/home"))) << problem.toStdString();
+
+    for (const auto& [name, saved] :
+         {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp},
+          std::pair{"HOME", savedHome}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
 }
 
 // The copy that ends last removes the fallback folder once it is empty: a copy starting just then
