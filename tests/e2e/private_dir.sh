@@ -40,56 +40,69 @@ for runtime in "${runtimes[@]}"; do
 done
 [ -z "$(ls -A "$E2E_DIR/open")" ] || fail "something was left in a directory open to others"
 
-# Somebody else made the fallback first and put a lock of their own there; or the temporary
-# folder lets others swap the fallback: the user's own cache holds lock and socket, one copy runs.
+# Somebody else made the fallback first (a folder with a lock of their own, a folder of links, a
+# link, a FIFO, a file); or the temporary folder lets others swap the fallback: the user's own
+# cache holds lock and socket, one copy runs, and nothing of the other user's is touched.
 export HOME="$E2E_DIR/home"
 mkdir -m 700 "$HOME"
 cache="$HOME/.cache/brikka-$(hostname | tr -c 'A-Za-z0-9.\n-' '_' | cut -c1-64)"
-rm -rf "$own"
-mkdir -m 777 "$own"
-echo "planted" >"$own/brikka.lock"
-[ "$(id -u)" = 0 ] && chown -R 65534 "$own"
 open_tmp="$E2E_DIR/open-tmp"
 mkdir -m 777 "$open_tmp"
-for case in "taken|$tmp" "open to all|$open_tmp"; do
-    what=${case%%|*} temp=${case#*|}
+mkdir -m 700 "$E2E_DIR/elsewhere"
+for planted in folder links link fifo file open; do
+    rm -rf "$own"
+    temp=$tmp
+    case $planted in
+    folder) mkdir -m 777 "$own" && echo planted >"$own/brikka.lock" ;;
+    links) mkdir -m 777 "$own" && ln -s "$E2E_DIR/elsewhere/lock" "$own/brikka.lock" &&
+        ln -s "$E2E_DIR/elsewhere/socket" "$own/brikka.socket" ;;
+    link) ln -s "$E2E_DIR/elsewhere" "$own" ;;
+    fifo) mkfifo "$own" ;;
+    file) echo planted >"$own" ;;
+    open) temp=$open_tmp ;;
+    esac
+    [ "$(id -u)" = 0 ] && [ -e "$own" ] && chown -h -R 65534 "$own"
+    before="$(ls -lR "$own" "$E2E_DIR/elsewhere" 2>/dev/null)"
     start_env "$E2E_DIR/cache.log" -u XDG_RUNTIME_DIR "TMPDIR=$temp"
     first=$GAME_PID
-    wait_until 10000 has_window "$first" || fail "$what: no window"
-    wait_until 5000 test -S "$cache/brikka.socket" || fail "$what: no socket in $cache"
-    [ "$(stat -c '%a %u' "$cache")" = "700 $(id -u)" ] || fail "$what: $cache is not private"
+    wait_until 10000 has_window "$first" || fail "$planted: no window"
+    wait_until 5000 test -S "$cache/brikka.socket" || fail "$planted: no socket in $cache"
+    [ "$(stat -c '%a %u' "$cache")" = "700 $(id -u)" ] || fail "$planted: $cache is not private"
     start_env "$E2E_DIR/cache-second.log" -u XDG_RUNTIME_DIR "TMPDIR=$temp"
-    wait_until 5000 ended "$GAME_PID" || fail "$what: a second copy runs"
-    wait "$GAME_PID" || fail "$what: the second start ended with status $?"
-    grep -q "^brikka:" "$E2E_DIR/cache.log" && fail "$what: $(cat "$E2E_DIR/cache.log")"
-    end_game "$first" || fail "$what: the copy did not end cleanly"
-    echo "ok: fallback $what: lock and socket in $cache, one copy"
+    wait_until 5000 ended "$GAME_PID" || fail "$planted: a second copy runs"
+    wait "$GAME_PID" || fail "$planted: the second start ended with status $?"
+    grep -q "^brikka:" "$E2E_DIR/cache.log" && fail "$planted: $(cat "$E2E_DIR/cache.log")"
+    end_game "$first" || fail "$planted: the copy did not end cleanly"
+    [ "$(ls -lR "$own" "$E2E_DIR/elsewhere" 2>/dev/null)" = "$before" ] ||
+        fail "$planted: what the other user put there was touched"
+    echo "ok: fallback taken ($planted): lock and socket in $cache, one copy"
 done
-[ "$(cat "$own/brikka.lock")" = planted ] || fail "the other user's lock was touched"
-[ "$(ls -A "$own")" = brikka.lock ] || fail "something was put into the other user's directory"
 [ -z "$(ls -A "$open_tmp")" ] || fail "something was put into a folder open to all"
+rm -rf "$own"
 
 # The runtime folder stops being private under a running copy: neither copy trusts it any more,
 # and a second start still finds the first.
-runtime="$E2E_DIR/runtime-opened"
-mkdir -m 700 "$runtime"
-start_env "$E2E_DIR/opened.log" "XDG_RUNTIME_DIR=$runtime" "TMPDIR=$tmp"
-first=$GAME_PID
-wait_until 10000 has_window "$first" || fail "opened: no window"
-wait_until 5000 test -S "$runtime/brikka.socket" || fail "opened: no socket in $runtime"
-chmod 755 "$runtime"
-moved() { [ -S "$cache/brikka.socket" ] && [ ! -e "$runtime/brikka.socket" ]; }
-wait_until 5000 moved || fail "opened: lock and socket stayed in a folder others read"
-start_env "$E2E_DIR/opened-second.log" "XDG_RUNTIME_DIR=$runtime" "TMPDIR=$tmp"
-wait_until 5000 ended "$GAME_PID" || fail "opened: a second copy runs"
-wait "$GAME_PID" || fail "opened: the second start ended with status $?"
-end_game "$first" || fail "opened: the copy did not end cleanly"
-[ -z "$(ls -A "$runtime")" ] || fail "opened: left in the folder: $(ls -A "$runtime")"
-echo "ok: a runtime folder opened to others under the game: lock and socket move to $cache"
+for try in 1 2 3 4; do
+    runtime="$E2E_DIR/runtime-opened-$try"
+    mkdir -m 700 "$runtime"
+    start_env "$E2E_DIR/opened.log" "XDG_RUNTIME_DIR=$runtime" "TMPDIR=$tmp"
+    first=$GAME_PID
+    wait_until 10000 has_window "$first" || fail "opened $try: no window"
+    wait_until 5000 test -S "$runtime/brikka.socket" || fail "opened $try: no socket in $runtime"
+    chmod 755 "$runtime"
+    moved() { [ -S "$own/brikka.socket" ] && [ ! -e "$runtime/brikka.socket" ]; }
+    wait_until 5000 moved || fail "opened $try: lock and socket stayed in a folder others read"
+    start_env "$E2E_DIR/opened-second.log" "XDG_RUNTIME_DIR=$runtime" "TMPDIR=$tmp"
+    wait_until 5000 ended "$GAME_PID" || fail "opened $try: a second copy runs"
+    wait "$GAME_PID" || fail "opened $try: the second start ended with status $?"
+    end_game "$first" || fail "opened $try: the copy did not end cleanly"
+    [ -z "$(ls -A "$runtime")" ] || fail "opened $try: left in the folder: $(ls -A "$runtime")"
+done
+echo "ok: a runtime folder opened to others under the game: lock and socket move to $own, 4 of 4"
 
 # Nowhere private at all: the game still starts and says so in one line.
 touch "$E2E_DIR/no-home"
-start_env "$E2E_DIR/alone.log" -u XDG_RUNTIME_DIR "TMPDIR=$tmp" "HOME=$E2E_DIR/no-home"
+start_env "$E2E_DIR/alone.log" -u XDG_RUNTIME_DIR "TMPDIR=$open_tmp" "HOME=$E2E_DIR/no-home"
 wait_until 10000 has_window "$GAME_PID" || fail "no window without a private directory"
 [ "$(grep -c '^brikka: ' "$E2E_DIR/alone.log")" = 1 ] ||
     fail "expected one line about the lock: $(cat "$E2E_DIR/alone.log")"
