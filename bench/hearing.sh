@@ -22,15 +22,12 @@ BENCH_DIR="${BENCH_DIR:-$root/build/bench}"
 source "$root/scripts/session.sh"
 # shellcheck source=scripts/pipewire.sh
 source "$root/scripts/pipewire.sh"
-if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
-    session_start
-    own_session=1
-fi
+session_unless_given
 # shellcheck source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 # shellcheck source=tests/e2e/soundlib.sh
 source "$root/tests/e2e/soundlib.sh"
-trap 'pipewire_stop; e2e_cleanup; [ -n "${own_session:-}" ] && session_stop' EXIT
+trap 'pipewire_stop; e2e_cleanup; session_stop' EXIT
 
 # hear name: cue_hearing on the server at PULSE_SERVER, with a recorder attached beforehand until
 # the null sink plays at once.

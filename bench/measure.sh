@@ -11,15 +11,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export BRIKKA="${1:-$root/build/shell/brikka}"
 [ -x "$BRIKKA" ] || { echo "no executable at $BRIKKA" >&2; exit 1; }
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
-    # shellcheck source=scripts/session.sh
-    source "$root/scripts/session.sh"
-    session_start
-    own_session=1
-fi
+# shellcheck source=scripts/session.sh
+source "$root/scripts/session.sh"
+session_unless_given
 # shellcheck source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-trap 'e2e_cleanup; [ -n "${own_session:-}" ] && session_stop' EXIT
+trap 'e2e_cleanup; session_stop' EXIT
 
 # CPU time of all the game's threads, in nanoseconds.
 cpu_ns() {

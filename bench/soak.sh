@@ -13,15 +13,12 @@ minutes="${1:-20}"
 export BRIKKA="${2:-$root/build/shell/brikka}"
 [ -x "$BRIKKA" ] || { echo "no executable at $BRIKKA" >&2; exit 1; }
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
-    # shellcheck source=scripts/session.sh
-    source "$root/scripts/session.sh"
-    session_start
-    own_session=1
-fi
+# shellcheck source=scripts/session.sh
+source "$root/scripts/session.sh"
+session_unless_given
 # shellcheck source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-trap 'e2e_cleanup; [ -n "${own_session:-}" ] && session_stop' EXIT
+trap 'e2e_cleanup; session_stop' EXIT
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 sample() {

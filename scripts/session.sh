@@ -36,6 +36,14 @@ session_start() {
     done
 }
 
+# session_unless_given: a session as session_start makes it, unless DISPLAY and PULSE_SERVER
+# name one already; session_stop then leaves that one alone.
+session_unless_given() {
+    if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
+        session_start
+    fi
+}
+
 # pulse_server_start socket log: a PulseAudio server of its own on the socket, whose only output
 # is the null sink brikka_null (record it at brikka_null.monitor). Returns once the server
 # answers, with its pid in PULSE_SERVER_PID; false if it never answered.
