@@ -65,12 +65,18 @@ band_peak() {
         awk '/^Maximum amplitude/ {print $NF}'
 }
 
+# band_samples from lo hi: the recording since the offset, only the band between lo and hi Hz, a
+# sample a line ("time value"), after sox's comment lines.
+band_samples() {
+    tail -c +$(($1 + 1)) "$HEARD" |
+        sox -t raw -r 22050 -e signed -b 16 -c 1 - -t dat - sinc "$2-$3" 2>/dev/null
+}
+
 # band_ms from lo hi level: for how many milliseconds (in 5 ms steps) the band between lo and hi
 # Hz was louder than the level since the offset.
 band_ms() {
     local from=$1 lo=$2 hi=$3 level=$4
-    tail -c +$((from + 1)) "$HEARD" |
-        sox -t raw -r 22050 -e signed -b 16 -c 1 - -t dat - sinc "$lo-$hi" 2>/dev/null |
+    band_samples "$from" "$lo" "$hi" |
         awk -v level="$level" '
             /^;/ { next }
             { n++; v = $2 < 0 ? -$2 : $2; w = int(n / 110); if (v > level && !(w in loud)) { loud[w] = 1; count++ } }
@@ -81,8 +87,7 @@ band_ms() {
 # between lo and hi Hz was first louder than the level; the length of the recording if never.
 band_onset() {
     local from=$1 lo=$2 hi=$3 level=$4
-    tail -c +$((from + 1)) "$HEARD" |
-        sox -t raw -r 22050 -e signed -b 16 -c 1 - -t dat - sinc "$lo-$hi" 2>/dev/null |
+    band_samples "$from" "$lo" "$hi" |
         awk -v level="$level" '
             /^;/ { next }
             { n++; v = $2 < 0 ? -$2 : $2; if (v > level) { print 5 * int(n / 110); found = 1; exit } }
