@@ -220,9 +220,20 @@ int main(int argc, char** argv) {
         if (const std::optional<int> status = HandOver(instance, launch, x11, termination, claimed))
             return *status;
     }
-    if (claimed == Claimed::Unguarded) {
-        std::fprintf(stderr, "brikka: %s; a second copy of the game would not be noticed\n",
-                     shell::OneLine(folder.isEmpty() ? noFolder : instance.problem()).c_str());
+    if (claimed == Claimed::Unguarded || instance.byName()) {
+        const std::string why = shell::OneLine(folder.isEmpty() ? noFolder : instance.problem());
+        const std::string name = shell::OneLine(instance.serverName());
+        if (claimed != Claimed::Unguarded)
+            std::fprintf(stderr, "brikka: %s; copies of the game find each other by its name %s\n",
+                         why.c_str(), name.c_str());
+        else if (instance.byName())
+            std::fprintf(stderr,
+                         "brikka: %s, and another user's program has the game's name %s; a second "
+                         "copy of the game would not be noticed\n",
+                         why.c_str(), name.c_str());
+        else
+            std::fprintf(stderr, "brikka: %s; a second copy of the game would not be noticed\n",
+                         why.c_str());
     }
     // An end without return from main takes the lock and socket along.
     std::atexit(shell::SingleInstance::RemoveFilesAtAbruptEnd);

@@ -33,14 +33,42 @@ constexpr int kMaxClients = 16;
 // A folder set aside gets the first free one of these names.
 constexpr int kAsideNames = 100;
 
-// The process at the other end of a connected local socket; 0 when the system does not tell.
-qint64 PeerOf(const QLocalSocket& socket) {
+// The process at the other end of a connected local socket, and its user; pid 0 when the system
+// does not tell.
+ucred CredentialsOf(const QLocalSocket& socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
                      &credentials, &size) != 0)
-        return 0;
-    return credentials.pid;
+        return ucred{0, static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
+    return credentials;
+}
+
+qint64 PeerOf(const QLocalSocket& socket) {
+    return CredentialsOf(socket).pid;
+}
+
+bool OfThisUser(const QLocalSocket& socket) {
+    return CredentialsOf(socket).uid == ::geteuid();
+}
+
+// A name that begins with '@' is one of the system's abstract socket names: no file lies there
+// and any user may reach it, so only a peer of this user's counts.
+bool IsAbstract(const QString& name) {
+    return name.startsWith(QLatin1Char('@'));
+}
+
+// Connects to the name, within timeoutMs; to an abstract name only where this user listens.
+bool ConnectTo(QLocalSocket& socket, const QString& name, int timeoutMs) {
+    if (IsAbstract(name)) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(name.mid(1));
+    } else {
+        socket.connectToServer(name);
+    }
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    return !IsAbstract(name) || OfThisUser(socket);
 }
 
 // Waits for the running copy's answer until the deadline, the event loop running meanwhile.
@@ -74,9 +102,16 @@ RestoreListener::~RestoreListener() {
 }
 
 bool RestoreListener::Listen(const QString& name) {
+    abstract_ = IsAbstract(name);
+    if (abstract_) {
+        server_.close();
+        server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        return server_.listen(name.mid(1));
+    }
     // Room first: closing removes whatever lies at the name, be it a file with something in it.
     MakeRoom(name);
     server_.close();
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
     return server_.listen(name);
 }
 
@@ -89,6 +124,12 @@ void RestoreListener::Close() {
 
 void RestoreListener::AcceptConnections() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        // Anybody may reach an abstract name: only this user's later copies are heard.
+        if (abstract_ && !OfThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // Too many clients at once: the one waiting longest makes room, so that a flood of
         // silent clients cannot keep a real request out.
         if (clients_.size() >= kMaxClients) {
@@ -157,8 +198,7 @@ bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest
     // from another program: try again until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        if (ConnectTo(socket, name, static_cast<int>(deadline.remainingTime()))) {
             if (listener != nullptr)
                 *listener = PeerOf(socket);
             socket.write(request.Encode());
@@ -175,13 +215,14 @@ bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest
 
 bool Answers(const QString& name, int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(name);
-    const bool connected = socket.waitForConnected(timeoutMs);
+    const bool connected = ConnectTo(socket, name, timeoutMs);
     socket.abort();
     return connected;
 }
 
 QString WhatLiesAt(const QString& path) {
+    if (IsAbstract(path))
+        return {};
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
@@ -199,6 +240,8 @@ QString WhatLiesAt(const QString& path) {
 }
 
 void MakeRoom(const QString& name) {
+    if (IsAbstract(name))
+        return;
     const QByteArray path = QFile::encodeName(name);
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)

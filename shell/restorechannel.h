@@ -27,7 +27,8 @@ class RestoreListener final : public QObject {
     ~RestoreListener() override;
 
     // Listens on the socket name, in place of whatever lies there: the name must be in a folder
-    // of the user's alone (see MakeRoom). False when it cannot.
+    // of the user's alone (see MakeRoom), or an abstract name ("@name"), where only this user's
+    // clients are heard. False when it cannot (an abstract name another program has).
     bool Listen(const QString& name);
     // Stops listening and drops every client; the socket file goes.
     void Close();
@@ -53,7 +54,11 @@ class RestoreListener final : public QObject {
 
     QList<Client> clients_;  // the oldest first
     QLocalServer server_;
+    bool abstract_ = false;
 };
+
+// Socket names are paths, or abstract names: "@" and the name, reachable by every user of the
+// system, where only a peer of this user's counts.
 
 // From a later copy: sends the request to the copy listening on the socket name and waits for
 // its answer, trying again until it answers or timeoutMs have passed in all. The event loop runs

@@ -63,6 +63,8 @@ QString SingleInstance::UserDirectory(QString* problem) {
 }
 
 QString SingleInstance::serverName() const {
+    if (byName_)
+        return QStringLiteral("@brikka-%1").arg(static_cast<qulonglong>(::geteuid()));
     return QDir(folder_).filePath(kSocketFile);
 }
 
@@ -76,7 +78,7 @@ SingleInstance::Claimed SingleInstance::Claim() {
         problem_ = folder_.isEmpty()
                        ? QStringLiteral("there is no private directory for the lock")
                        : QStringLiteral("%1 is not a directory of this user's alone").arg(folder_);
-        return Claimed::Unguarded;
+        return ClaimByName();
     }
     const QString socket = serverName();
     CopyLock::Taken taken = lock_->Take([&socket] { return Answers(socket, kAnswerTimeoutMs); });
@@ -101,6 +103,18 @@ SingleInstance::Claimed SingleInstance::Claim() {
     watcher_ = new QFileSystemWatcher(QStringList{folder_}, this);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::KeepPlace);
     return Claimed::First;
+}
+
+SingleInstance::Claimed SingleInstance::ClaimByName() {
+    byName_ = true;
+    if (listener_.Listen(serverName())) {
+        first_ = true;
+        return Claimed::First;
+    }
+    // Taken: by a copy of this user's, which then answers, or by another user's program.
+    if (Answers(serverName(), kAnswerTimeoutMs))
+        return Claimed::Later;
+    return Claimed::Unguarded;
 }
 
 void SingleInstance::NoteLock() {

@@ -27,7 +27,8 @@ class SingleInstance final : public QObject {
     enum class Claimed {
         First,      // this copy runs the game and listens for later copies
         Later,      // another copy is alive: ask it to restore its window, then end
-        Unguarded,  // no lock can be had here: the game runs without the one-copy rule
+        Unguarded,  // neither a lock nor the game's name can be had: the game runs without the
+                    // one-copy rule
     };
 
     // folder holds the lock file and the socket; it must belong to the user alone. An empty
@@ -40,10 +41,14 @@ class SingleInstance final : public QObject {
     static QString UserDirectory(QString* problem = nullptr);
 
     // Decides which copy this is. Whatever lies in the lock's place, this copy is the first one
-    // unless another copy holds the lock or answers on the socket.
+    // unless another copy holds the lock or answers on the socket. Without a private folder the
+    // game's name among the system's abstract sockets is both lock and socket: the first copy of
+    // this user's to take it runs the game.
     Claimed Claim();
-    // Why Claim answered Unguarded.
+    // Why there is no private folder, after Claim: empty when there is one.
     QString problem() const { return problem_; }
+    // Whether the copies find each other by the game's name, for want of a private folder.
+    bool byName() const { return byName_; }
 
     // From a later copy: sends the restore request to the first one, waiting at most timeoutMs
     // in all for its answer. False when the first copy did not answer.
@@ -78,6 +83,7 @@ class SingleInstance final : public QObject {
     // The folder stopped being the user's alone: lock and socket go where a copy started now
     // looks for them.
     void MoveToPrivatePlace();
+    Claimed ClaimByName();
     void Listen();
     void NoteLock();
     bool SocketIsOurs() const;
@@ -88,6 +94,7 @@ class SingleInstance final : public QObject {
     RestoreListener listener_;
     QFileSystemWatcher* watcher_ = nullptr;
     bool first_ = false;
+    bool byName_ = false;
     // The socket file this copy listens on.
     ino_t socketInode_ = 0;
     dev_t socketDevice_ = 0;

@@ -100,12 +100,46 @@ for try in 1 2 3 4; do
 done
 echo "ok: a runtime folder opened to others under the game: lock and socket move to $own, 4 of 4"
 
-# Nowhere private at all: the game still starts and says so in one line.
+# Nowhere private at all: the copies find each other by the game's name among the system's
+# abstract sockets, and say so in one line; a second start brings the first forward.
 touch "$E2E_DIR/no-home"
-start_env "$E2E_DIR/alone.log" -u XDG_RUNTIME_DIR "TMPDIR=$open_tmp" "HOME=$E2E_DIR/no-home"
-wait_until 10000 has_window "$GAME_PID" || fail "no window without a private directory"
+alone=(-u XDG_RUNTIME_DIR "TMPDIR=$open_tmp" "HOME=$E2E_DIR/no-home")
+start_env "$E2E_DIR/alone.log" "${alone[@]}"
+first=$GAME_PID
+wait_until 10000 has_window "$first" || fail "no window without a private directory"
 [ "$(grep -c '^brikka: ' "$E2E_DIR/alone.log")" = 1 ] ||
     fail "expected one line about the lock: $(cat "$E2E_DIR/alone.log")"
-end_game "$GAME_PID" || fail "the unguarded copy did not end cleanly"
+grep -q "find each other by its name @brikka-$(id -u)\$" "$E2E_DIR/alone.log" ||
+    fail "nowhere private: $(cat "$E2E_DIR/alone.log")"
+xdotool windowminimize "$WINDOW"
+shown() { [ "$(map_state "$WINDOW")" = IsViewable ]; }
+wait_until 5000 eval '! shown' || fail "nowhere private: the window did not minimize"
+start_env "$E2E_DIR/alone-second.log" "${alone[@]}"
+wait_until 5000 ended "$GAME_PID" || fail "nowhere private: a second copy runs"
+wait "$GAME_PID" || fail "nowhere private: the second start ended with status $?"
+wait_until 5000 shown || fail "nowhere private: the first window did not come back"
+end_game "$first" || fail "the copy without a private directory did not end cleanly"
 [ -z "$(ls -A "$E2E_DIR/cwd")" ] || fail "files in the current directory: $(ls -A "$E2E_DIR/cwd")"
 echo "ok: without a private directory: $(grep '^brikka: ' "$E2E_DIR/alone.log")"
+
+# ... unless another user's program has that name: then the game runs, unguarded, and says so.
+if [ "$(id -u)" = 0 ]; then
+    # A copy of the program where that user may run it.
+    squat="$(mktemp -d /tmp/brikka-squat.XXXXXX)"
+    chmod 755 "$squat"
+    cp "${HUNGSERVER:?}" "$squat/listener"
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$squat/listener" "@brikka-0" &
+    squatter=$!
+    E2E_PIDS+=("$squatter")
+    squatted() { grep -q "@brikka-0" /proc/net/unix; }
+    wait_until 5000 squatted || fail "the other user's program did not take the name"
+    start_env "$E2E_DIR/squatted.log" "${alone[@]}"
+    wait_until 10000 has_window "$GAME_PID" || fail "name taken: no window"
+    grep -q "another user's program has the game's name @brikka-0; a second copy of the game would not be noticed\$" \
+        "$E2E_DIR/squatted.log" || fail "name taken: $(cat "$E2E_DIR/squatted.log")"
+    end_game "$GAME_PID" || fail "name taken: the copy did not end cleanly"
+    kill "$squatter"
+    wait "$squatter" 2>/dev/null
+    rm -rf "$squat"
+    echo "ok: the game's name taken by another user: $(grep '^brikka: ' "$E2E_DIR/squatted.log")"
+fi

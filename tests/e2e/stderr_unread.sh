@@ -47,7 +47,7 @@ exec 4>&-
 end_game "$GAME_PID" || fail "late reader: the game did not end cleanly"
 first_line() { [ -n "$(head -1 "$E2E_DIR/read.log")" ]; }
 wait_until 10000 first_line || fail "late reader: nothing arrived"
-head -1 "$E2E_DIR/read.log" | grep -q "^brikka: .*a second copy of the game would not be noticed$" ||
+head -1 "$E2E_DIR/read.log" | grep -q "^brikka: .*find each other by its name" ||
     fail "late reader: the first line was: $(head -1 "$E2E_DIR/read.log")"
 # Qt's own lines name their category ("qt.qpa.xcb: ..."); which ones come differs from Qt to Qt.
 held() { tail -n +2 "$E2E_DIR/read.log" | grep -q '^qt\.'; }

@@ -342,8 +342,8 @@ TEST_F(SingleInstanceTest, ReleasedCopyLetsTheNextStartRun) {
     EXPECT_EQ(restored.count(), 0);
 }
 
-// Lock and socket only where nobody else can reach them; elsewhere the game runs unguarded and
-// touches nothing.
+// Lock and socket only where nobody else can reach them; elsewhere nothing is touched, and the
+// copies find each other by the game's name among the system's abstract sockets instead.
 TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
     QTemporaryDir dir;
     const QString open = dir.filePath("open");
@@ -357,8 +357,11 @@ TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
     for (const QString& path : {QString(), QStringLiteral("relative"), open, link, file}) {
         SCOPED_TRACE(path.toStdString());
         SingleInstance copy(path);
-        EXPECT_EQ(copy.Claim(), Claimed::Unguarded);
+        EXPECT_EQ(copy.Claim(), Claimed::First);
+        EXPECT_TRUE(copy.byName());
         EXPECT_FALSE(copy.problem().isEmpty());
+        SingleInstance later(path);
+        EXPECT_EQ(later.Claim(), Claimed::Later);
     }
     EXPECT_TRUE(
         QDir(open).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
