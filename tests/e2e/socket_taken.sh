@@ -127,15 +127,19 @@ done
 [ "$(game_windows | wc -l)" = 1 ] || fail "not exactly one game window"
 end_game "$first" || fail "the first copy did not end cleanly"
 
-# ---- No copy runs: a stranger holds the lock and another program listens on the socket.
-exec 7>"$LOCK"
-flock 7 || fail "could not take the lock"
+# ---- No copy runs: a stranger holds the lock and another program listens on the socket. The
+# lock is held by flock(1) while a sleep runs: a holder that has ended is shown as 0 outside the
+# first pid namespace (a container, a Debian root of its own), and could not be named.
+flock "$LOCK" sleep 600 >/dev/null 2>&1 &
+holder=$!
+E2E_PIDS+=("$holder")
+wait_until 10000 sh -c "! flock -n '$LOCK' true" || fail "flock did not take the lock"
 squat
-later_start "strangers" 7>&-
-exec 7>&-
+later_start "strangers"
+pkill -P "$holder" sleep
+wait "$holder" 2>/dev/null
 [ "$STATUS" = 1 ] || fail "strangers: the later copy ended with status $STATUS: $ERR"
-# The lock is named by the process that took it: flock(1), gone since.
-[[ "$ERR" =~ ^"brikka: process "[0-9]+(" ("[a-z]+")")?" holds the lock $LOCK and process $SQUATTER (e2e_hungserver) listens on $SOCKET, but no copy of the game answers; the game is not started twice"$ ]] ||
+[ "$ERR" = "brikka: process $holder (flock) holds the lock $LOCK and process $SQUATTER (e2e_hungserver) listens on $SOCKET, but no copy of the game answers; the game is not started twice" ] ||
     fail "strangers: the line was: $ERR"
 [ "$(game_windows | wc -l)" = 0 ] || fail "strangers: a game window shows"
 echo "ok: strangers: $ERR"
