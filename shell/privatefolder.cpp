@@ -86,18 +86,27 @@ QString MachineName() {
     return safe;
 }
 
-QString HomeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
-    if (QDir::isAbsolutePath(home))
-        return home;
+// The user's name and home folder as the system's user list has them; empty where it has none.
+struct Account {
+    QString name;
+    QString home;
+};
+
+Account ThisUser() {
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return QFile::decodeName(found->pw_dir);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr) {
+        return {};
     }
-    return {};
+    return {found->pw_name != nullptr ? QFile::decodeName(found->pw_name) : QString(),
+            found->pw_dir != nullptr ? QFile::decodeName(found->pw_dir) : QString()};
+}
+
+QString HomeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    return QDir::isAbsolutePath(home) ? home : ThisUser().home;
 }
 
 // The folders to remove at the end, held as plain values for an exit handler.
@@ -141,15 +150,7 @@ void RemoveAtEnd(const QString& path) {
 
 QString QtsOwnRuntimeFolder() {
     // Named as QStandardPaths names it: runtime-<user name> in the temporary folder.
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    QString user;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr) {
-        user = QFile::decodeName(found->pw_name);
-    }
-    return QDir::tempPath() + QStringLiteral("/runtime-") + user;
+    return QDir::tempPath() + QStringLiteral("/runtime-") + ThisUser().name;
 }
 
 bool IsPrivateFolder(const QString& path) {
