@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::array<cuefind::Template, 12> templates;
-    for (int n = shell::kFirstCue; n <= shell::kLastCue; ++n) {
+    for (int n = sound::kFirstCue; n <= sound::kLastCue; ++n) {
         auto t = cuefind::LoadTemplate(dir, n);
         if (!t) {
             std::fprintf(stderr, "no cue file %d in %s\n", n, argv[1]);
@@ -249,9 +249,9 @@ int main(int argc, char** argv) {
         std::fputs("cannot record brikka_null.monitor at PULSE_SERVER\n", stderr);
         return 1;
     }
-    shell::PulseOutput* output = nullptr;
-    shell::CuePlayer player(dir, [&output](int rate) {
-        auto made = std::make_unique<shell::PulseOutput>(rate);
+    sound::PulseOutput* output = nullptr;
+    sound::CuePlayer player(dir, [&output](int rate) {
+        auto made = std::make_unique<sound::PulseOutput>(rate);
         output = made.get();
         return made;
     });

@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     const int intervalMs = std::atoi(argv[2]);
     const int seconds = std::atoi(argv[3]);
     const auto cue = static_cast<engine::Cue>(std::atoi(argv[4]));
-    shell::PulseOutput* output = nullptr;
-    shell::CuePlayer player(QString::fromLocal8Bit(argv[1]), [&](int rate) {
-        auto made = std::make_unique<shell::PulseOutput>(rate);
+    sound::PulseOutput* output = nullptr;
+    sound::CuePlayer player(QString::fromLocal8Bit(argv[1]), [&](int rate) {
+        auto made = std::make_unique<sound::PulseOutput>(rate);
         output = made.get();
         return made;
     });

@@ -52,7 +52,7 @@ void KeepLibrariesPrivate() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // A sound settings file that would hold the sound thread for ever is not read.
-    if (const std::string bad = shell::SetAsideBadSoundSettings(); !bad.empty()) {
+    if (const std::string bad = sound::SetAsideBadSoundSettings(); !bad.empty()) {
         std::fprintf(stderr,
                      "brikka: %s is not a regular file of a sane size; the sound library's own "
                      "settings are used instead\n",
@@ -149,11 +149,11 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
                shell::TerminationSignals& termination, bool x11, double scale) {
     engine::TimeOfDayRandom random(SecondsSinceMidnight());
     int cueFolder = -1;
-    shell::CuePlayer sound(shell::CueFolder(&cueFolder));
+    sound::CuePlayer cues(sound::CueFolder(&cueFolder));
     const shell::Descriptor closeCueFolder(cueFolder);
     scale = shell::FitOntoScreen(scale);
     ui::SetWindowScale(scale);
-    ui::MainWindow window(sound, random);
+    ui::MainWindow window(cues, random);
     // Nothing may be added to the window's caption, whatever name this copy gave itself before.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
     if (x11) {

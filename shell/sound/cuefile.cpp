@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace shell {
+namespace sound {
 
 namespace {
 
@@ -116,7 +116,7 @@ QString CueFilePath(const QString& directory, int cue) {
 
 std::optional<QByteArray> ReadCueFile(const QString& path) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const Descriptor file(
+    const shell::Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         return std::nullopt;
@@ -224,4 +224,4 @@ std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& samples, int
     return out;
 }
 
-}  // namespace shell
+}  // namespace sound

@@ -11,7 +11,7 @@
 
 #include "engine/ports.h"
 
-namespace shell {
+namespace sound {
 
 // The cue files are numbered as the engine's cues: Brikka01.dat .. Brikka11.dat.
 inline constexpr int kFirstCue = 1;
@@ -57,4 +57,4 @@ std::optional<qint64> PlayableLengthMs(const QString& path);
 std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& samples, int fromRate,
                                    int toRate);
 
-}  // namespace shell
+}  // namespace sound

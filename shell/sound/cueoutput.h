@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace shell {
+namespace sound {
 
 class CueOutput {
   public:
@@ -21,4 +21,4 @@ class CueOutput {
     virtual void WaitForEnd(Clock::time_point deadline) = 0;
 };
 
-}  // namespace shell
+}  // namespace sound

@@ -6,7 +6,7 @@
 
 #include "shell/sound/pulseoutput.h"
 
-namespace shell {
+namespace sound {
 
 namespace {
 
@@ -67,4 +67,4 @@ void CuePlayer::PlayToEnd(engine::Cue cue) {
     output_->WaitForEnd(started + std::chrono::milliseconds(waitMs));
 }
 
-}  // namespace shell
+}  // namespace sound

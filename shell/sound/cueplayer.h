@@ -14,7 +14,7 @@
 #include "shell/sound/cuefile.h"
 #include "shell/sound/cueoutput.h"
 
-namespace shell {
+namespace sound {
 
 // How long the goodbye cue may hold the program, whatever the file or the sound server does.
 inline constexpr int kMaxPlayToEndMs = 2500;
@@ -51,4 +51,4 @@ class CuePlayer final : public engine::Sound {
     std::unique_ptr<CueOutput> output_;
 };
 
-}  // namespace shell
+}  // namespace sound

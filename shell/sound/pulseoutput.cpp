@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-namespace shell {
+namespace sound {
 
 namespace {
 
@@ -968,4 +968,4 @@ bool PulseOutput::Ready() const {
     return voice_ != nullptr && voice_->Ready();
 }
 
-}  // namespace shell
+}  // namespace sound

@@ -12,7 +12,7 @@
 
 #include "shell/sound/cueoutput.h"
 
-namespace shell {
+namespace sound {
 
 class PulseOutput final : public CueOutput {
   public:
@@ -35,4 +35,4 @@ class PulseOutput final : public CueOutput {
     Voice* voice_;
 };
 
-}  // namespace shell
+}  // namespace sound

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace sound {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::string SetAsideBadSoundSettings() {
     return bad;
 }
 
-}  // namespace shell
+}  // namespace sound

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace shell {
+namespace sound {
 
 // Looks at the files the library would read, in its own order: $PULSE_CLIENTCONFIG, else
 // $PULSE_CONFIG_PATH/client.conf, else ~/.pulse/client.conf then ~/.config/pulse/client.conf,
@@ -17,4 +17,4 @@ namespace shell {
 // thread is started: it may change the environment.
 std::string SetAsideBadSoundSettings();
 
-}  // namespace shell
+}  // namespace sound

@@ -32,13 +32,13 @@ struct Template {
 };
 
 inline std::optional<Template> LoadTemplate(const QString& directory, int cue) {
-    const auto sound = shell::LoadCue(shell::CueFilePath(directory, cue));
-    if (!sound) {
+    const auto decoded = sound::LoadCue(sound::CueFilePath(directory, cue));
+    if (!decoded) {
         return std::nullopt;
     }
     Template t;
     t.cue = cue;
-    for (std::int16_t s : shell::Resample(sound->samples, sound->sampleRate, kRate)) {
+    for (std::int16_t s : sound::Resample(decoded->samples, decoded->sampleRate, kRate)) {
         t.samples.push_back(s / 32768.0f);
     }
     for (size_t i = 1; i < t.samples.size(); ++i) {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         cues.push_back(std::atoi(argv[i]));
     }
     if (cues.empty()) {
-        for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
+        for (int cue = sound::kFirstCue; cue <= sound::kLastCue; ++cue) {
             cues.push_back(cue);
         }
     }

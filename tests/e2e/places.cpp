@@ -42,7 +42,7 @@ int main() {
         name << static_cast<engine::Cue>(number);
         std::printf(
             "cue %s %s\n", name.str().c_str(),
-            QFile::encodeName(QFileInfo(shell::CueFilePath(QStringLiteral("."), number)).fileName())
+            QFile::encodeName(QFileInfo(sound::CueFilePath(QStringLiteral("."), number)).fileName())
                 .constData());
     }
     return 0;

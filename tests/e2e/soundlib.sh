@@ -188,7 +188,7 @@ game_streams() {
     pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "Brikka"'
 }
 
-# Levels and bands of the game's own cues, as shell/sound/cuegen makes them.
+# Levels and bands of the game's own cues, as tools/cuegen makes them.
 FALL_BAND=(450 560)      # the fall step, 520 to 480 Hz at 0.10
 FAST_BAND=(2200 2600)    # the fast-fall step, 2400 Hz at 0.14
 LANDING_BAND=(80 200)    # the landing thud, 190 to 90 Hz at 0.45

@@ -27,7 +27,7 @@ TEST(CueFilePath, JoinsWithExactlyOneSeparator) {
         {"/a dir/with spaces", 10, "/a dir/with spaces/Brikka10.dat"},
     };
     for (const PathCase& c : cases) {
-        EXPECT_EQ(shell::CueFilePath(QString::fromUtf8(c.directory), c.cue).toStdString(),
+        EXPECT_EQ(sound::CueFilePath(QString::fromUtf8(c.directory), c.cue).toStdString(),
                   c.expected)
             << c.directory << " cue " << c.cue;
     }
@@ -37,7 +37,7 @@ TEST(PlayableLengthMs, ReadsTheLengthOfAValidWav) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Brikka10.dat");
     ASSERT_TRUE(shell_test::WriteFile(path, shell_test::ValidWav(700)));
-    EXPECT_EQ(shell::PlayableLengthMs(path), 700);
+    EXPECT_EQ(sound::PlayableLengthMs(path), 700);
 }
 
 TEST(PlayableLengthMs, SkipsChunksBeforeTheSoundAndPlaysWhatACutFileHas) {
@@ -49,11 +49,11 @@ TEST(PlayableLengthMs, SkipsChunksBeforeTheSoundAndPlaysWhatACutFileHas) {
                               12));
     const QString withList = dir.filePath("list.dat");
     ASSERT_TRUE(shell_test::WriteFile(withList, wav));
-    EXPECT_EQ(shell::PlayableLengthMs(withList), 400);
+    EXPECT_EQ(sound::PlayableLengthMs(withList), 400);
 
     const QString cut = dir.filePath("cut.dat");
     ASSERT_TRUE(shell_test::WriteFile(cut, shell_test::ValidWav(400).left(44 + 1600)));
-    EXPECT_EQ(shell::PlayableLengthMs(cut), 100);
+    EXPECT_EQ(sound::PlayableLengthMs(cut), 100);
 }
 
 // Every sample format a cue may come in decodes to the same mono 16-bit sound: full scale
@@ -81,33 +81,33 @@ TEST(DecodeCue, EveryFormatGivesTheSameMonoSound) {
         {"extensible float", 3, 1, 32, float32, true},
     };
     for (const FormatCase& c : cases) {
-        const auto sound = shell::DecodeCue(
+        const auto decoded = sound::DecodeCue(
             shell_test::WavFile(c.tag, c.channels, 11025, c.bits, c.frames, c.extensible));
-        ASSERT_TRUE(sound.has_value()) << c.name;
-        EXPECT_EQ(sound->sampleRate, 11025) << c.name;
-        ASSERT_EQ(sound->samples.size(), 3u) << c.name;
-        EXPECT_NEAR(sound->samples[0], 32767, 256) << c.name;
-        EXPECT_NEAR(sound->samples[1], -16384, 1) << c.name;
-        EXPECT_EQ(sound->samples[2], 0) << c.name;
+        ASSERT_TRUE(decoded.has_value()) << c.name;
+        EXPECT_EQ(decoded->sampleRate, 11025) << c.name;
+        ASSERT_EQ(decoded->samples.size(), 3u) << c.name;
+        EXPECT_NEAR(decoded->samples[0], 32767, 256) << c.name;
+        EXPECT_NEAR(decoded->samples[1], -16384, 1) << c.name;
+        EXPECT_EQ(decoded->samples[2], 0) << c.name;
     }
 }
 
 // A file of hours at a low rate is accepted, but only the first seconds are kept.
 TEST(DecodeCue, KeepsOnlyTheFirstSecondsOfAVeryLongSound) {
-    const auto sound = shell::DecodeCue(shell_test::HoursLongWav(3 * 3600 / 2));
-    ASSERT_TRUE(sound.has_value());
-    EXPECT_EQ(sound->lengthMs, 3600 * 1000 * 3 / 2);
-    EXPECT_EQ(sound->samples.size(), static_cast<size_t>(shell::kMaxCueMs));  // 1000 per second
+    const auto decoded = sound::DecodeCue(shell_test::HoursLongWav(3 * 3600 / 2));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->lengthMs, 3600 * 1000 * 3 / 2);
+    EXPECT_EQ(decoded->samples.size(), static_cast<size_t>(sound::kMaxCueMs));  // 1000 per second
 }
 
 TEST(Resample, KeepsTheLengthAndTheShape) {
     const std::vector<std::int16_t> ramp{0, 1000, 2000, 3000};
-    const auto up = shell::Resample(ramp, 11025, 22050);
+    const auto up = sound::Resample(ramp, 11025, 22050);
     ASSERT_EQ(up.size(), 8u);
     EXPECT_EQ(up[1], 500);
     EXPECT_EQ(up[6], 3000);
-    EXPECT_EQ(shell::Resample(ramp, 22050, 11025).size(), 2u);
-    EXPECT_EQ(shell::Resample(ramp, 22050, 22050), ramp);
+    EXPECT_EQ(sound::Resample(ramp, 22050, 11025).size(), 2u);
+    EXPECT_EQ(sound::Resample(ramp, 22050, 22050), ramp);
 }
 
 class BadCueFile : public ::testing::TestWithParam<BadKind> {};
@@ -120,7 +120,7 @@ TEST_P(BadCueFile, IsNotPlayable) {
     const QString path = dir.filePath("Brikka01.dat");
     ASSERT_TRUE(shell_test::MakeBad(GetParam(), path));
     // A FIFO without a writer would block a plain open(): the test then hangs into its timeout.
-    EXPECT_FALSE(shell::PlayableLengthMs(path).has_value());
+    EXPECT_FALSE(sound::PlayableLengthMs(path).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, BadCueFile,

@@ -34,7 +34,7 @@ struct OutputLog {
 };
 
 // An output that hears nothing and never finishes a cue: WaitForEnd always runs to its deadline.
-class NeverEndingOutput final : public shell::CueOutput {
+class NeverEndingOutput final : public sound::CueOutput {
   public:
     explicit NeverEndingOutput(OutputLog& log) : log_(log) {}
     void Start(std::span<const std::int16_t> samples) override { log_.started.push_back(samples); }
@@ -46,7 +46,7 @@ class NeverEndingOutput final : public shell::CueOutput {
     OutputLog& log_;
 };
 
-shell::CuePlayer::OutputFactory Recording(OutputLog& log) {
+sound::CuePlayer::OutputFactory Recording(OutputLog& log) {
     return [&log](int sampleRate) {
         log.sampleRate = sampleRate;
         return std::make_unique<NeverEndingOutput>(log);
@@ -54,8 +54,8 @@ shell::CuePlayer::OutputFactory Recording(OutputLog& log) {
 }
 
 void WriteAllCues(const QString& dir, int lengthMs, int sampleRate = 8000) {
-    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
-        ASSERT_TRUE(shell_test::WriteFile(shell::CueFilePath(dir, cue),
+    for (int cue = sound::kFirstCue; cue <= sound::kLastCue; ++cue) {
+        ASSERT_TRUE(shell_test::WriteFile(sound::CueFilePath(dir, cue),
                                           shell_test::ValidWav(lengthMs, sampleRate)));
     }
 }
@@ -68,13 +68,13 @@ TEST(CuePlayer, BadFilesAreSilenceWithoutAnyOutput) {
         BadKind::Missing,     BadKind::Empty,         BadKind::Garbage,   BadKind::TruncatedHeader,
         BadKind::NoSoundData, BadKind::UnknownFormat, BadKind::Directory, BadKind::Fifo,
         BadKind::Huge,        BadKind::Fifo,          BadKind::Huge};
-    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
-        ASSERT_TRUE(shell_test::MakeBad(kinds[cue - 1], shell::CueFilePath(dir.path(), cue)))
+    for (int cue = sound::kFirstCue; cue <= sound::kLastCue; ++cue) {
+        ASSERT_TRUE(shell_test::MakeBad(kinds[cue - 1], sound::CueFilePath(dir.path(), cue)))
             << shell_test::Name(kinds[cue - 1]);
     }
     OutputLog log;
-    shell::CuePlayer player(dir.path(), Recording(log));
-    for (int cue = shell::kFirstCue; cue <= shell::kLastCue; ++cue) {
+    sound::CuePlayer player(dir.path(), Recording(log));
+    for (int cue = sound::kFirstCue; cue <= sound::kLastCue; ++cue) {
         EXPECT_FALSE(player.HasCue(static_cast<engine::Cue>(cue))) << "cue " << cue;
         player.Play(static_cast<engine::Cue>(cue));
     }
@@ -87,12 +87,12 @@ TEST(CuePlayer, BadFilesAreSilenceWithoutAnyOutput) {
 TEST(CuePlayer, PlaysTheGoodFilesBesideBadOnes) {
     QTemporaryDir dir;
     ASSERT_TRUE(
-        shell_test::WriteFile(shell::CueFilePath(dir.path(), 4), shell_test::ValidWav(100, 22050)));
+        shell_test::WriteFile(sound::CueFilePath(dir.path(), 4), shell_test::ValidWav(100, 22050)));
     ASSERT_TRUE(
-        shell_test::WriteFile(shell::CueFilePath(dir.path(), 6), shell_test::ValidWav(100, 11025)));
-    ASSERT_TRUE(shell_test::MakeBad(BadKind::Fifo, shell::CueFilePath(dir.path(), 5)));
+        shell_test::WriteFile(sound::CueFilePath(dir.path(), 6), shell_test::ValidWav(100, 11025)));
+    ASSERT_TRUE(shell_test::MakeBad(BadKind::Fifo, sound::CueFilePath(dir.path(), 5)));
     OutputLog log;
-    shell::CuePlayer player(dir.path(), Recording(log));
+    sound::CuePlayer player(dir.path(), Recording(log));
     EXPECT_EQ(log.sampleRate, 22050);
     EXPECT_TRUE(player.HasCue(engine::Cue::Landing));
     EXPECT_TRUE(player.HasCue(engine::Cue::Move));
@@ -112,7 +112,7 @@ TEST(CuePlayer, EveryPlayStartsTheCueAgainFromItsBeginning) {
     QTemporaryDir dir;
     WriteAllCues(dir.path(), 200);
     OutputLog log;
-    shell::CuePlayer player(dir.path(), Recording(log));
+    sound::CuePlayer player(dir.path(), Recording(log));
     for (int i = 0; i < 50; ++i) {
         player.Play(engine::Cue::FastFallStep);
     }
@@ -137,16 +137,16 @@ TEST(CuePlayer, GoodbyeWaitIsBounded) {
     };
     const Case cases[] = {
         {"700 ms", shell_test::ValidWav(700), 700ms,
-         700ms + std::chrono::milliseconds(shell::kPlayToEndMarginMs)},
+         700ms + std::chrono::milliseconds(sound::kPlayToEndMarginMs)},
         {"hours long", shell_test::HoursLongWav(2 * 3600), 2000ms,
-         std::chrono::milliseconds(shell::kMaxPlayToEndMs)},
+         std::chrono::milliseconds(sound::kMaxPlayToEndMs)},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(shell_test::WriteFile(
-            shell::CueFilePath(dir.path(), static_cast<int>(engine::Cue::Goodbye)), c.file));
+            sound::CueFilePath(dir.path(), static_cast<int>(engine::Cue::Goodbye)), c.file));
         OutputLog log;
-        shell::CuePlayer player(dir.path(), Recording(log));
+        sound::CuePlayer player(dir.path(), Recording(log));
         player.PlayToEnd(engine::Cue::Goodbye);
         ASSERT_EQ(log.waits.size(), 1u) << c.name;
         EXPECT_GE(log.waits[0], c.atLeast) << c.name;
@@ -189,7 +189,7 @@ void PlayLikeTheGame(const std::string& server, const std::string& what) {
     const std::vector<std::int16_t> cue(22050 / 2, 1000);
     const auto started = Clock::now();
     {
-        shell::PulseOutput output(22050, server);
+        sound::PulseOutput output(22050, server);
         for (int i = 0; i < 300; ++i) {
             output.Start(cue);
         }
@@ -229,7 +229,7 @@ TEST(PulseOutput, HearsTheLastCueToItsEnd) {
     }
     const std::vector<std::int16_t> cue(22050 / 5, 1000);       // 200 ms
     const std::vector<std::int16_t> longCue(22050 * 2, -1000);  // 2 s
-    shell::PulseOutput output(22050);
+    sound::PulseOutput output(22050);
     const auto deadline = Clock::now() + 20s;
     while (!output.Ready() && Clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);

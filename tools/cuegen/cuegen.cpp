@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Writes the game's sound cues, one for each of the engine's cues and named as the player looks for
-// it, as 16-bit mono PCM WAV files into the directory given on the command line. Every sound is
-// synthesised here from a table of tones; the build runs this program and places the files beside
-// the game.
+// it, as 16-bit mono PCM WAV files into the directory given on the command line, and lists their
+// names, one a line, in the list file given after it. Every sound is synthesised here from a table
+// of tones; the build runs this program, places the files beside the game and installs what the
+// list names.
 #include <QFile>
 #include <QString>
 
@@ -146,11 +147,12 @@ bool WriteWav(const std::string& path, const std::vector<double>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY LIST_FILE\n", argv[0]);
         return 2;
     }
     const QString directory = QFile::decodeName(argv[1]);
+    std::string names;
     int number = 0;
     for (const Recipe& recipe : Recipes()) {
         if (static_cast<int>(recipe.cue) != ++number) {
@@ -158,11 +160,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string path =
-            QFile::encodeName(shell::CueFilePath(directory, number)).toStdString();
+            QFile::encodeName(sound::CueFilePath(directory, number)).toStdString();
         if (!WriteWav(path, Render(recipe))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
+        names += path.substr(path.find_last_of('/') + 1) + '\n';
+    }
+    // Written last, so that a list on disk always names files that are there.
+    std::ofstream list(argv[2], std::ios::binary | std::ios::trunc);
+    list << names;
+    list.close();
+    if (!list) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
     }
     return 0;
 }
