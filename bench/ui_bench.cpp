@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -51,6 +54,37 @@ void FallStep(benchmark::State& state) {
     });
 }
 
+// A tick of the fall timer as the window delivers it, and the playfield painted on screen after
+// it. A lost level is started again.
+void FallTickAndPaint(benchmark::State& state) {
+    QWidget* playfield = window->findChild<QWidget*>(QStringLiteral("playfield"));
+    auto* fallTimer = window->findChild<QTimer*>(QStringLiteral("fallTimer"));
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("startLevelButton"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    for (auto _ : state) {
+        if (window->game().playState() != engine::PlayState::Running)
+            QTest::mouseClick(start, Qt::LeftButton);
+        QMetaObject::invokeMethod(fallTimer, "timeout");
+        fallTimer->stop();
+        playfield->repaint();
+    }
+}
+
+// The whole playfield painted on screen, with every cell occupied but a third.
+void PlayfieldPaint(benchmark::State& state) {
+    std::vector<std::string> rows;
+    for (int r = engine::kTopRow; r <= engine::kFloorRow; ++r) {
+        std::string row;
+        for (int c = engine::kFirstColumn; c <= engine::kLastColumn; ++c)
+            row += (r + c) % 3 == 0 ? '0' : static_cast<char>('1' + (r * c) % 9);
+        rows.push_back(row);
+    }
+    window->Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
+    QWidget* playfield = window->findChild<QWidget*>(QStringLiteral("playfield"));
+    for (auto _ : state)
+        playfield->repaint();
+}
+
 // The series the window paints before it first shows, on picture boxes of its own size.
 void PaintGradients(benchmark::State& state) {
     QWidget host;
@@ -74,6 +108,10 @@ int Run(int argc, char** argv, const char* ratio) {
     benchmark::RegisterBenchmark(("BoardRepaint" + suffix).c_str(), BoardRepaint)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("FallStep" + suffix).c_str(), FallStep)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("FallTickAndPaint" + suffix).c_str(), FallTickAndPaint)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("PlayfieldPaint" + suffix).c_str(), PlayfieldPaint)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("PaintGradients" + suffix).c_str(), PaintGradients)
         ->Unit(benchmark::kMicrosecond);
