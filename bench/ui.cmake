@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Painting through the window's real picture boxes, and the period the fall timer really delivers.
+# Painting the window's real panels, and the period the fall timer really delivers.
 add_executable(ui_bench ${CMAKE_CURRENT_SOURCE_DIR}/ui_bench.cpp)
 target_link_libraries(ui_bench PRIVATE ui Qt6::Test benchmark::benchmark)
 

@@ -15,7 +15,7 @@
 
 #include "engine/setup.h"
 #include "tests/fake_ports.h"
-#include "ui/mainwindow.h"
+#include "tests/ui/arranged_window.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
     engine::testing::FakePorts fakes;  // the speakers and the dice
     fakes.fallback = 0.6f;             // kind 7, the T, at level 1
-    ui::MainWindow window(fakes, fakes);
+    ui::testing::ArrangedWindow window(fakes, fakes);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
