@@ -106,8 +106,8 @@ constexpr ControlEntry Entry(std::string_view name, std::string_view parent, Con
     entry.place = place;
     return entry;
 }
-constexpr ControlEntry Panel(std::string_view name, std::string_view parent, Place place,
-                             Colour background, Role role) {
+constexpr ControlEntry PaintedPanel(std::string_view name, std::string_view parent, Place place,
+                                    Colour background, Role role) {
     ControlEntry entry = Entry(name, parent, ControlKind::Panel, place);
     entry.back = background;
     entry.frame = Frame::Flat;
@@ -194,10 +194,12 @@ inline constexpr std::array kControls = [] {
     using engine::Game;
     return std::array{
         // ---- the window: the title banner, the playfield, and the column of buttons beside it
-        Panel("titleBanner", kWindow, {120, 120, 3735, 495}, Rgb(0, 0, 64), Role::TitleBanner),
+        PaintedPanel("titleBanner", kWindow, {120, 120, 3735, 495}, Rgb(0, 0, 64),
+                     Role::TitleBanner),
         Label("title", "titleBanner", {0, 0, 3735, 495}, "BRIKKA", {Face::Serif, 24, true},
               Rgb(255, 255, 192)),
-        Panel(kPlayfield, kWindow, {240, 840, 1995, 3255}, Rgb(255, 255, 0), Role::Playfield),
+        PaintedPanel(kPlayfield, kWindow, {240, 840, 1995, 3255}, Rgb(255, 255, 0),
+                     Role::Playfield),
         Notice("gameOverNotice", {0, 840, 2055, 1215}, "GAME OVER", {Face::Serif, 27.75, true},
                Rgb(0, 0, 0), [](const Game& g) { return g.gameOver().has_value(); })
             .Coloured([](const Game& g) { return g.gameOverColour(); }),

@@ -126,7 +126,8 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
 
     controls_ = BuildControls(this, scale_, devicePixelRatioF());
     PaintGradients(controls_);
-    controls_.playfield->SetScene([this](Canvas& canvas) { PaintPlayfield(game_, canvas); });
+    controls_.playfield->SetScene(
+        [this](Canvas& canvas) { PaintPlayfield(playfieldShown_, canvas); });
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto button = static_cast<engine::Button>(b);
         connect(controls_.Button(button), &QPushButton::clicked, this,
@@ -196,7 +197,11 @@ void MainWindow::Refresh() {
                 Show(entry, controls_.widgets[i], game_);
         }
     }
-    controls_.playfield->update();
+    // Only the squares that changed are painted on screen again.
+    const PlayfieldPicture playfield = PictureOf(game_);
+    for (const Corners& area : Changes(playfieldShown_, playfield))
+        controls_.playfield->UpdateArea(area);
+    playfieldShown_ = playfield;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

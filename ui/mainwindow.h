@@ -11,6 +11,7 @@
 #include "engine/game.h"
 #include "engine/ports.h"
 #include "ui/length.h"
+#include "ui/playfield.h"
 #include "ui/windowbuilder.h"
 
 namespace ui {
@@ -55,6 +56,7 @@ class MainWindow : public QWidget,
 
     Scale scale_;
     Controls controls_;
+    PlayfieldPicture playfieldShown_;  // as the game was at the last event
     QTimer fallTimer_{this};
     QTimer blinkTimer_{this};
     bool opened_ = false;

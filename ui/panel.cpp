@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -76,11 +77,26 @@ void Panel::SetScene(Scene scene) {
     update();
 }
 
+void Panel::UpdateArea(Corners area) {
+    // Whole logical pixels that hold the device pixels of the area, in widget coordinates.
+    const QRect device = scale_.DeviceRect(area, ratio_);
+    const QRectF logical(device.left() / ratio_, device.top() / ratio_, device.width() / ratio_,
+                         device.height() / ratio_);
+    update(logical.toAlignedRect().translated(border_, border_));
+}
+
 const QImage& Panel::Picture() {
     MakeImage();
     if (!scene_)
         return image_;
-    sceneImage_ = image_.copy();
+    // The scene's image is made once and the look copied into it at every paint: no memory is
+    // asked for while the game runs.
+    if (sceneImage_.isNull()) {
+        sceneImage_ = QImage(deviceSize_, QImage::Format_RGB32);
+        sceneImage_.setDevicePixelRatio(ratio_);
+    }
+    std::memcpy(sceneImage_.bits(), image_.constBits(),
+                static_cast<std::size_t>(image_.sizeInBytes()));
     Canvas canvas(sceneImage_, scale_, ratio_);
     scene_(canvas);
     return sceneImage_;

@@ -60,6 +60,8 @@ class Panel final : public QWidget {
     void PaintLook(std::function<void(Canvas&)> paint);
     // Drawn over the look at every paint.
     void SetScene(Scene scene);
+    // The area, in lengths of the drawing area, is painted again when the event loop next runs.
+    void UpdateArea(Corners area);
 
     // Decorations are drawn in the order added: add them back to front.
     void AddDecoration(const Decoration& decoration);
