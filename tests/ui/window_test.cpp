@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,11 +16,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "tests/fake_ports.h"
 #include "tests/ui/arranged_window.h"
+#include "ui/cells.h"
 #include "ui/controltable.h"
 #include "ui/length.h"
 #include "ui/palette.h"
@@ -349,13 +352,13 @@ std::string Runs(const QImage& image, double ratio, Length x1, Length x2, Length
     for (int x = scale.DevicePixel(x1, ratio); x <= scale.DevicePixel(x2, ratio); ++x) {
         const QColor c = image.pixelColor(x, row);
         char k = '?';
-        if (c == QColor(255, 255, 0))
+        if (c == ColourOf(engine::kLightYellow))
             k = 'Y';
-        if (c == QColor(0, 0, 0))
+        if (c == ColourOf(engine::kBlack))
             k = 'K';
-        if (c == QColor(128, 0, 128))
+        if (c == ColourOf(5))
             k = 'M';
-        if (c == QColor(128, 128, 128))
+        if (c == ColourOf(8))
             k = 'G';
         if (runs.empty() || runs.back() != k)
             runs += k;
@@ -378,7 +381,7 @@ TEST_F(WindowTest, ABrickComingInShowsItsSquaresWithBordersAndGutters) {
     const int square = Device(140);
     int width = 0;
     for (int x = 0; x < image.width(); ++x) {
-        if (image.pixelColor(x, Device(230)) != QColor(255, 255, 0)) {
+        if (image.pixelColor(x, Device(230)) != ColourOf(engine::kLightYellow)) {
             ++width;
         }
     }
@@ -396,6 +399,36 @@ TEST_F(WindowTest, MovedBrickLeavesPlainLightYellowSquares) {
     EXPECT_EQ(Runs(image, Ratio(), 1050, 1210, 75), "Y");
     EXPECT_EQ(Runs(image, Ratio(), 1205, 1365, 230), "Y");
     EXPECT_TRUE(Near(Cell(975, 75), kMagenta, 0));  // the new top square
+}
+
+// After a move the screen is asked to paint again the squares that the brick left and entered,
+// not the whole playfield.
+TEST_F(WindowTest, AMoveRepaintsTheSquaresItChangedOnly) {
+    StartLevel1();
+    QCoreApplication::processEvents();
+    auto* playfield = qobject_cast<Panel*>(Control("playfield"));
+    struct PaintRecorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    playfield->installEventFilter(&recorder);
+    Key(Qt::Key_Left);  // "050" over "555" from column 7 to column 6
+    QCoreApplication::processEvents();
+    playfield->removeEventFilter(&recorder);
+    auto middle = [playfield](engine::Row row, engine::Column column) {
+        const Corners square = SquareOf(row, column);
+        const int border = playfield->borderWidth();
+        return QPoint(Pixels((square.x1 + square.x2).units / 2) + border,
+                      Pixels((square.y1 + square.y2).units / 2) + border);
+    };
+    for (const auto& [row, column] : {std::pair{0, 7}, {0, 8}, {1, 6}, {1, 9}})
+        EXPECT_TRUE(recorder.painted.contains(middle(row, column))) << row << "," << column;
+    for (const auto& [row, column] : {std::pair{20, 1}, {10, 13}, {5, 7}})
+        EXPECT_FALSE(recorder.painted.contains(middle(row, column))) << row << "," << column;
 }
 
 TEST_F(WindowTest, PlayfieldPictureSurvivesAPanelOverIt) {
