@@ -72,11 +72,6 @@ struct ControlEntry {
         entry.textOf = of;
         return entry;
     }
-    constexpr ControlEntry ShownWhile(GameFlag of) const {
-        ControlEntry entry = *this;
-        entry.shownOf = of;
-        return entry;
-    }
     constexpr ControlEntry Coloured(GameColour of) const {
         ControlEntry entry = *this;
         entry.colourOf = of;
