@@ -24,7 +24,7 @@ void Canvas::Outline(Corners rect, QColor colour) {
 }
 
 void Canvas::FillDevice(QRect deviceRect, QRgb colour) {
-    const QRect r = deviceRect.intersected(image_.rect());
+    const QRect r = deviceRect.intersected(clip_);
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -85,25 +85,35 @@ void Panel::UpdateArea(Corners area) {
     update(logical.toAlignedRect().translated(border_, border_));
 }
 
-const QImage& Panel::Picture() {
+const QImage& Panel::Picture(QRect clip) {
     MakeImage();
     if (!scene_)
         return image_;
-    // The scene's image is made once and the look copied into it at every paint: no memory is
-    // asked for while the game runs.
+    // The scene's image is made once, and the look copied into it at every paint where it is to
+    // be painted: no memory is asked for while the game runs.
     if (sceneImage_.isNull()) {
         sceneImage_ = QImage(deviceSize_, QImage::Format_RGB32);
         sceneImage_.setDevicePixelRatio(ratio_);
     }
-    std::memcpy(sceneImage_.bits(), image_.constBits(),
-                static_cast<std::size_t>(image_.sizeInBytes()));
-    Canvas canvas(sceneImage_, scale_, ratio_);
+    const QRect device = QRectF(clip.left() * ratio_, clip.top() * ratio_, clip.width() * ratio_,
+                                clip.height() * ratio_)
+                             .toAlignedRect()
+                             .intersected(sceneImage_.rect());
+    if (device.isEmpty())
+        return sceneImage_;
+    const auto rowBytes = static_cast<std::size_t>(device.width()) * sizeof(QRgb);
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        std::memcpy(reinterpret_cast<QRgb*>(sceneImage_.scanLine(y)) + device.left(),
+                    reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + device.left(),
+                    rowBytes);
+    }
+    Canvas canvas(sceneImage_, scale_, ratio_, device);
     scene_(canvas);
     return sceneImage_;
 }
 
 const QImage& Panel::image() {
-    return Picture();
+    return Picture(QRect(QPoint(0, 0), deviceSize_ / ratio_ + QSize(1, 1)));
 }
 
 void Panel::AddDecoration(const Decoration& decoration) {
@@ -120,7 +130,8 @@ void Panel::showEvent(QShowEvent* event) {
 void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(border_, border_), Picture());
+    painter.drawImage(QPointF(border_, border_),
+                      Picture(event->rect().translated(-border_, -border_)));
 
     painter.translate(border_, border_);
     for (const Decoration& d : decorations_) {

@@ -19,11 +19,13 @@ class QPainter;
 
 namespace ui {
 
-// Draws into a panel's image, in lengths of its drawing area.
+// Draws into a panel's image, in lengths of its drawing area; nothing outside the clip, in
+// device pixels, changes.
 class Canvas {
   public:
-    Canvas(QImage& image, Scale scale, double ratio)
-        : image_(image), scale_(scale), ratio_(ratio) {}
+    Canvas(QImage& image, Scale scale, double ratio) : Canvas(image, scale, ratio, image.rect()) {}
+    Canvas(QImage& image, Scale scale, double ratio, QRect clip)
+        : image_(image), scale_(scale), ratio_(ratio), clip_(clip.intersected(image.rect())) {}
 
     void Fill(Corners rect, QColor colour);
     // One pixel wide at 96 dpi, on the rectangle's edges.
@@ -35,6 +37,7 @@ class Canvas {
     QImage& image_;
     Scale scale_;
     double ratio_;
+    QRect clip_;
 };
 
 class Panel final : public QWidget {
@@ -78,8 +81,9 @@ class Panel final : public QWidget {
     // Makes the look's image, in the background colour with the look on it, if there is none
     // yet.
     void MakeImage();
-    // The image to paint: the look, with the scene drawn over a copy of it if there is one.
-    const QImage& Picture();
+    // The image to paint: the look, with the scene drawn over a copy of it if there is one. Only
+    // the part within the clip, in logical pixels of the drawing area, is sure to be up to date.
+    const QImage& Picture(QRect clip);
     void PaintSunkenFrame(QPainter& painter, QRect outer) const;
 
     Frame frame_;
