@@ -5,16 +5,16 @@
 #include <QWidget>
 
 #include "ui/controltable.h"
-#include "ui/twips.h"
+#include "ui/length.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare Qt window"));
-    // The client area of the game's window, at 15 twips to the pixel. Only the size is read from
-    // the game: nothing of it is linked in.
-    window.setFixedSize(ui::kClientWidth / ui::kTwipsPerPixel,
-                        ui::kClientHeight / ui::kTwipsPerPixel);
+    // The size of the game's window at 96 dpi. Only the size is read from the game: nothing of it
+    // is linked in.
+    const ui::Scale scale;
+    window.setFixedSize(scale.ToPixels(ui::kWindowWidth), scale.ToPixels(ui::kWindowHeight));
     window.show();
     return app.exec();
 }

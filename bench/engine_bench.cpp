@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The rules alone, through ports that do nothing: a fall tick, a landing that clears four rows
-// with its full repaint, and a long run of random events.
+// The rules alone, through ports that do nothing: a fall tick, a landing that clears four rows,
+// and a long run of random events.
 #include <benchmark/benchmark.h>
 
 #include <random>

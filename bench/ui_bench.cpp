@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,16 +19,33 @@
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "tests/fake_ports.h"
+#include "tests/ui/arranged_window.h"
 #include "ui/gradients.h"
-#include "ui/mainwindow.h"
+#include "ui/panel.h"
 
 namespace {
 
 engine::testing::QuietPorts quiet{1};
-std::unique_ptr<ui::MainWindow> window;
+std::unique_ptr<ui::testing::ArrangedWindow> window;
 
-// The repaint after rows are cleared: 21 rows of 13 cells, occupied ones filled and outlined.
-void BoardRepaint(benchmark::State& state) {
+// A tick of the fall timer as the window delivers it, and the playfield painted on screen after
+// it. A lost level is started again.
+void FallTickAndPaint(benchmark::State& state) {
+    QWidget* playfield = window->findChild<QWidget*>(QStringLiteral("playfield"));
+    auto* fallTimer = window->findChild<QTimer*>(QStringLiteral("fallTimer"));
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("startLevelButton"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    for (auto _ : state) {
+        if (window->game().playState() != engine::PlayState::Running)
+            QTest::mouseClick(start, Qt::LeftButton);
+        QMetaObject::invokeMethod(fallTimer, "timeout");
+        fallTimer->stop();
+        playfield->repaint();
+    }
+}
+
+// The whole playfield painted on screen, with every cell occupied but a third.
+void PlayfieldPaint(benchmark::State& state) {
     std::vector<std::string> rows;
     for (int r = engine::kTopRow; r <= engine::kFloorRow; ++r) {
         std::string row;
@@ -33,30 +53,23 @@ void BoardRepaint(benchmark::State& state) {
             row += (r + c) % 3 == 0 ? '0' : static_cast<char>('1' + (r * c) % 9);
         rows.push_back(row);
     }
-    window->Arrange([&](engine::Setup& setup) {
-        for (auto _ : state)
-            setup.LandedCells(rows);
-    });
+    window->Arrange([&](engine::Setup& setup) { setup.LandedCells(rows); });
+    QWidget* playfield = window->findChild<QWidget*>(QStringLiteral("playfield"));
+    for (auto _ : state)
+        playfield->repaint();
     state.SetItemsProcessed(state.iterations() * engine::kRows * engine::kColumns);
 }
 
-// One row of fall of the T: its squares painted out where it leaves them and in one row lower.
-void FallStep(benchmark::State& state) {
-    window->Arrange([&](engine::Setup& setup) {
-        int row = 0;
-        for (auto _ : state) {
-            setup.FallingBrick(7, engine::kSpawnColumn, row);
-            row = row == 18 ? 0 : row + 1;
-        }
-    });
-}
-
-// The series the window paints before it first shows, on picture boxes of its own size.
+// The series the panels paint as their look when first needed, on panels of the window's size.
 void PaintGradients(benchmark::State& state) {
     QWidget host;
     host.resize(window->size());
-    const ui::Controls controls =
-        ui::BuildControls(&host, &host, ui::Twips(), host.devicePixelRatioF());
+    const ui::Controls controls = ui::BuildControls(&host, ui::Scale(), host.devicePixelRatioF());
+    // The images made first: each look is then painted at once.
+    for (ui::Panel* panel : {controls.background, controls.titleBanner})
+        panel->image();
+    for (ui::Panel* panel : controls.panels)
+        panel->image();
     for (auto _ : state)
         ui::PaintGradients(controls);
     state.SetItemsProcessed(state.iterations() * 2026);
@@ -67,13 +80,13 @@ int Run(int argc, char** argv, const char* ratio) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    window = std::make_unique<ui::MainWindow>(quiet, quiet);
+    window = std::make_unique<ui::testing::ArrangedWindow>(quiet, quiet);
     window->show();
     QCoreApplication::processEvents();
     const std::string suffix = std::string("/ratio:") + ratio;
-    benchmark::RegisterBenchmark(("BoardRepaint" + suffix).c_str(), BoardRepaint)
+    benchmark::RegisterBenchmark(("FallTickAndPaint" + suffix).c_str(), FallTickAndPaint)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("FallStep" + suffix).c_str(), FallStep)
+    benchmark::RegisterBenchmark(("PlayfieldPaint" + suffix).c_str(), PlayfieldPaint)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("PaintGradients" + suffix).c_str(), PaintGradients)
         ->Unit(benchmark::kMicrosecond);

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Measure(ui::MainWindow& window, int interval, int ticks) {
+void Measure(ui::MainWindow& window, std::chrono::milliseconds interval, int ticks) {
     using Clock = std::chrono::steady_clock;
     QTimer* timer = window.findChild<QTimer*>(QStringLiteral("fallTimer"));
     std::vector<Clock::time_point> times;
@@ -44,7 +44,8 @@ void Measure(ui::MainWindow& window, int interval, int ticks) {
     const double p99 = periods[std::min(periods.size() - 1, periods.size() * 99 / 100)];
     std::printf(
         "fall timer %3d ms: %5zu periods, mean %.3f ms, p99 %.3f ms, min %.3f ms, max %.3f ms\n",
-        interval, periods.size(), mean, p99, periods.front(), periods.back());
+        static_cast<int>(interval.count()), periods.size(), mean, p99, periods.front(),
+        periods.back());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-void Board::Set(int row, int column, Cell cell) {
+void Board::Set(Row row, Column column, Cell cell) {
     colours_[row][column] = cell;
     const RowBits bit = RowBits{1} << column;
     occupied_[row] = cell == kEmptyCell ? occupied_[row] & ~bit : occupied_[row] | bit;
@@ -12,7 +12,7 @@ void Board::Set(int row, int column, Cell cell) {
 void Board::Clear() {
     colours_ = {};
     occupied_.fill(~RowBits{0});
-    for (int row = kTopRow; row <= kFloorRow; ++row)
+    for (Row row = kTopRow; row <= kFloorRow; ++row)
         occupied_[row] = kWallBits;
 }
 
@@ -26,8 +26,8 @@ void Board::Land(const Brick& brick) {
 
 int Board::RemoveFullRows() {
     // Rows that stay are copied down over the full ones, from the floor upwards.
-    int kept = kFloorRow;
-    for (int row = kFloorRow; row >= kTopRow; --row) {
+    Row kept = kFloorRow;
+    for (Row row = kFloorRow; row >= kTopRow; --row) {
         if (occupied_[row] == ~RowBits{0})
             continue;
         if (kept != row) {
@@ -37,7 +37,7 @@ int Board::RemoveFullRows() {
         --kept;
     }
     const int removed = kept + 1;
-    for (int row = kTopRow; row <= kept; ++row) {
+    for (Row row = kTopRow; row <= kept; ++row) {
         colours_[row] = {};
         occupied_[row] = kWallBits;
     }

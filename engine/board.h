@@ -32,14 +32,14 @@ class Board {
         return true;
     }
 
-    bool IsFree(int row, int column) const {
+    bool IsFree(Row row, Column column) const {
         return row >= kTopRow && row <= kFloorRow && column >= kFirstColumn &&
                column <= kLastColumn && At(row, column) == kEmptyCell;
     }
 
     // A cell of the playfield: kEmptyCell or the colour of a landed cell.
-    Cell At(int row, int column) const { return colours_[row][column]; }
-    void Set(int row, int column, Cell cell);
+    Cell At(Row row, Column column) const { return colours_[row][column]; }
+    void Set(Row row, Column column, Cell cell);
 
     // Writes the brick's cells into the board; the empty places of its bounding box leave the
     // cells under them as they are.

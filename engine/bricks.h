@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/draw.h"
 #include "engine/levelrules.h"
 #include "engine/playfield.h"
-#include "engine/random.h"
 
 namespace engine {
 
@@ -22,8 +22,8 @@ inline constexpr int kOrientations = 4;
 
 // A filled cell of a shape, counted from the top-left corner of the shape's bounding box.
 struct ShapeCell {
-    int row = 0;
-    int column = 0;
+    Row row = 0;
+    Column column = 0;
     Cell colour = kEmptyCell;
     friend constexpr bool operator==(const ShapeCell&, const ShapeCell&) = default;
 };
@@ -104,7 +104,7 @@ inline constexpr std::array<Shape, kKinds + 1> kCatalogue = {{
 }};
 
 // The kind that a random r (0 <= r < 1) draws at a level: each kind in play equally likely.
-inline int KindDrawn(int level, float r) {
+inline int KindDrawn(Level level, float r) {
     return OneToN(KindsInPlay(level), r);
 }
 
@@ -145,11 +145,11 @@ inline constexpr auto kOrientationTable = [] {
 struct Brick {
     int kind = 1;
     int turns = 0;  // quarter turns clockwise from the spawn orientation, 0..3
-    int column = kSpawnColumn;
-    int row = kSpawnRow;
+    Column column = kSpawnColumn;
+    Row row = kSpawnRow;
 
     const Shape& shape() const { return kOrientationTable[kind][turns]; }
-    Brick Moved(int columns, int rows) const {
+    Brick Moved(Column columns, Row rows) const {
         return Brick{kind, turns, column + columns, row + rows};
     }
     Brick Turned() const { return Brick{kind, (turns + 1) % kOrientations, column, row}; }

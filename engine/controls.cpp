@@ -8,7 +8,7 @@ namespace engine {
 
 void Game::Press(Key key) {
     // Keys steer a falling brick only while the fall timer runs.
-    if (fallInterval_ == 0 || !brick_)
+    if (fallInterval_ == 0ms || !brick_)
         return;
     // A brick resting on something lands on the next tick; one that came in over landed cells is
     // lost. Neither moves any more.
@@ -30,7 +30,7 @@ bool Game::CanFall() const {
     return board_.Fits(brick_->Moved(0, 1));
 }
 
-bool Game::CanMove(int columns) const {
+bool Game::CanMove(Column columns) const {
     return board_.Fits(brick_->Moved(columns, 0));
 }
 
@@ -40,22 +40,18 @@ bool Game::CanTurn() const {
     return board_.Fits(brick_->Turned());
 }
 
-void Game::MoveBrick(int columns) {
+void Game::MoveBrick(Column columns) {
     if (!CanMove(columns))
         return;
-    const Brick moved = brick_->Moved(columns, 0);
     ports_.sound.Play(Cue::Move);
-    RedrawBrick(*brick_, moved);
-    brick_ = moved;
+    brick_ = brick_->Moved(columns, 0);
 }
 
 void Game::TurnBrick() {
     if (!CanTurn())
         return;
-    const Brick turned = brick_->Turned();
     ports_.sound.Play(Cue::Turn);
-    RedrawBrick(*brick_, turned);
-    brick_ = turned;
+    brick_ = brick_->Turned();
 }
 
 // The rest of this brick's way down at the fast interval. A held key repeats; the timer's count
@@ -138,7 +134,7 @@ void Game::ConfirmRestart() {
 
 void Game::TogglePause() {
     if (play_ != PlayState::Paused) {
-        SetFallInterval(0);
+        SetFallInterval(0ms);
         play_ = PlayState::Paused;
     } else {
         play_ = PlayState::Running;
@@ -155,7 +151,7 @@ bool Game::PanelHoldsPlay() const {
 
 // While About, Help or the restart question is open, play stops and no other panel can open.
 void Game::OpenPanel(Panel panel) {
-    SetFallInterval(0);
+    SetFallInterval(0ms);
     ShowPanel(panel, true);
 }
 

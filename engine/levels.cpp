@@ -5,19 +5,10 @@
 
 namespace engine {
 
-namespace {
-
-// The game-over cover: squares in random colours 1..13 over every cell, and over one row more,
-// which lies below the floor and out of sight.
-constexpr int kCoverRows = kRows + 1;
-constexpr int kCoverColours = 13;
-
-}  // namespace
-
 void Game::FallTick() {
     // A stopped timer delivers nothing; a tick already on its way when it stopped (a panel
     // opened, the game paused) must not move the brick either.
-    if (play_ != PlayState::Running || fallInterval_ == 0)
+    if (play_ != PlayState::Running || fallInterval_ == 0ms)
         return;
     if (!brick_) {
         SetLevelSpeed();
@@ -48,7 +39,7 @@ void Game::BlinkTick() {
 }
 
 // The level that the next start begins; the notice of the level completed before goes.
-void Game::ChooseLevel(int level) {
+void Game::ChooseLevel(Level level) {
     levelComplete_ = false;
     level_ = level;
 }
@@ -57,11 +48,10 @@ void Game::StartLevel() {
     play_ = PlayState::Running;
     levelToStart_ = level_;
     linesLeft_ = LinesToClear(level_);
-    ports_.painter.Clear();
     board_.Clear();
     // The level's first tick brings the first brick in.
     brick_.reset();
-    gameOver_ = false;
+    gameOver_.reset();
     SetLevelSpeed();
     ports_.window.FocusPlayfield();
 }
@@ -72,28 +62,23 @@ int Game::RandomKind() {
 
 void Game::BringInBrick(int kind) {
     fastFall_ = false;
+    // It comes in even over landed cells; the next tick finds out whether it can fall.
     brick_ = Brick{kind, 0, kSpawnColumn, kSpawnRow};
-    // It is painted even over landed cells; the next tick finds out whether it can fall.
-    DrawBrick(*brick_);
 }
 
 void Game::FallOneRow() {
-    const Brick fallen = brick_->Moved(0, 1);
-    RedrawBrick(*brick_, fallen);
-    brick_ = fallen;
+    brick_ = brick_->Moved(0, 1);
     ports_.sound.Play(fallInterval_ == kFastFallInterval ? Cue::FastFallStep : Cue::FallStep);
 }
 
 void Game::LandBrick() {
     ports_.sound.Play(Cue::Landing);
-    // The brick's squares as last painted now show the landed cells: nothing to paint.
     board_.Land(*brick_);
     brick_.reset();
     const int removed = board_.RemoveFullRows();
     if (removed == 0)
         return;
     ports_.sound.Play(Cue::RowsCleared);
-    RepaintBoard();
     linesLeft_ -= removed;
     if (linesLeft_ > 0)
         return;
@@ -101,7 +86,7 @@ void Game::LandBrick() {
 }
 
 void Game::CompleteLevel() {
-    SetFallInterval(0);
+    SetFallInterval(0ms);
     linesLeft_ = 0;
     levelToStart_ = level_ + 1;
     play_ = PlayState::Idle;
@@ -119,16 +104,16 @@ void Game::FinishGame() {
 }
 
 void Game::EndGame() {
-    SetFallInterval(0);
-    brick_.reset();
+    SetFallInterval(0ms);
     play_ = PlayState::Idle;
-    gameOver_ = true;
-    // One more brick is painted at the top, and the random cover goes over everything.
-    DrawBrick(Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow});
-    for (int row = kTopRow; row < kTopRow + kCoverRows; ++row) {
-        for (int column = kFirstColumn; column <= kLastColumn; ++column)
-            ports_.painter.PaintCover(row, column, OneToN(kCoverColours, ports_.random.Next()));
+    // One more brick comes in at the top, and the random cover goes over everything.
+    GameOver over{*brick_, Brick{RandomKind(), 0, kSpawnColumn, kSpawnRow}};
+    for (auto& row : over.cover) {
+        for (PaletteIndex& colour : row)
+            colour = static_cast<PaletteIndex>(OneToN(kCoverColours, ports_.random.Next()));
     }
+    brick_.reset();
+    gameOver_ = over;
     ports_.sound.Play(Cue::GameOver);
     SetBlinkInterval(kBlinkInterval);
     // The Start button offers the same level again, without a question.
@@ -139,14 +124,14 @@ void Game::SetLevelSpeed() {
     SetFallInterval(FallInterval(level_));
 }
 
-void Game::SetFallInterval(int milliseconds) {
-    fallInterval_ = milliseconds;
-    ports_.timers.SetInterval(Timer::Fall, milliseconds);
+void Game::SetFallInterval(std::chrono::milliseconds interval) {
+    fallInterval_ = interval;
+    ports_.timers.SetInterval(Timer::Fall, interval);
 }
 
-void Game::SetBlinkInterval(int milliseconds) {
-    blinkInterval_ = milliseconds;
-    ports_.timers.SetInterval(Timer::Blink, milliseconds);
+void Game::SetBlinkInterval(std::chrono::milliseconds interval) {
+    blinkInterval_ = interval;
+    ports_.timers.SetInterval(Timer::Blink, interval);
 }
 
 }  // namespace engine

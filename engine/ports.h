@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The only ways the rules reach the outside world. The window, the speakers, the clock and the
-// random source implement these; tests put recording fakes in their place.
+// random source implement these; tests put recording fakes in their place. What the playfield
+// shows is no port: the window reads it from the game's state.
 #pragma once
 
-#include "engine/playfield.h"
+#include <chrono>
 
 namespace engine {
-
-// The playfield's picture, in cells. The window knows where a cell lies and how its square looks;
-// the rules say only which cell shows what.
-class Painter {
-  public:
-    virtual ~Painter() = default;
-    // The cell's square shows the cell: empty, or occupied in its colour.
-    virtual void PaintCell(int row, int column, Cell cell) = 0;
-    // One square of the game-over cover, in palette colour 1..13, over the cell. The cover reaches
-    // one row below the floor, out of sight.
-    virtual void PaintCover(int row, int column, int colour) = 0;
-    // Every cell of the picture empty.
-    virtual void Clear() = 0;
-};
 
 // The game's sound cues; each value is the number of the cue's file, "Brikka01.dat" and on.
 enum class Cue {
@@ -54,8 +41,8 @@ enum class Timer { Fall, Blink };
 class Timers {
   public:
     virtual ~Timers() = default;
-    // 0 stops the timer; any other interval (ms) starts it, and every write restarts the count.
-    virtual void SetInterval(Timer timer, int milliseconds) = 0;
+    // 0 stops the timer; any other interval starts it, and every write restarts the count.
+    virtual void SetInterval(Timer timer, std::chrono::milliseconds interval) = 0;
 };
 
 // What the rules ask of the window itself.
@@ -79,11 +66,10 @@ class Waiter {
   public:
     virtual ~Waiter() = default;
     // Blocks the whole program; no event is handled meanwhile.
-    virtual void Wait(int milliseconds) = 0;
+    virtual void Wait(std::chrono::milliseconds time) = 0;
 };
 
 struct Ports {
-    Painter& painter;
     Sound& sound;
     Timers& timers;
     Window& window;

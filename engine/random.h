@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The game's random numbers: the generator, seeded once, and the one way a number becomes a
-// choice.
+// The game's random source: the generator, seeded once. How a number becomes a choice is in
+// engine/draw.h.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <random>
 
 #include "engine/ports.h"
 
 namespace engine {
-
-// One of 1..n, each equally likely, from a random r with 0 <= r < 1: the integer part of n * r + 1
-// in single precision, kept inside 1..n should rounding reach n + 1.
-inline int OneToN(int n, float r) {
-    const int pick = static_cast<int>(std::floor(static_cast<float>(n) * r + 1.0f));
-    return std::clamp(pick, 1, n);
-}
 
 // Uniform numbers from a generator with a known seed: the same seed, the same numbers. Tests and
 // benchmarks replay games with it.

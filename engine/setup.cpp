@@ -5,13 +5,13 @@
 
 namespace engine {
 
-Setup& Setup::StartLevel(int level) {
+Setup& Setup::StartLevel(Level level) {
     game_.ChooseLevel(level);
     game_.StartLevel();
     return *this;
 }
 
-Setup& Setup::StartLevel(int level, int kind) {
+Setup& Setup::StartLevel(Level level, int kind) {
     StartLevel(level);
     game_.SetLevelSpeed();
     game_.BringInBrick(kind);
@@ -22,11 +22,11 @@ Setup& Setup::LandedCells(const std::vector<std::string>& rows) {
     if (rows.size() > static_cast<std::size_t>(kRows))
         throw std::invalid_argument("more rows than the playfield has");
     game_.board_.Clear();
-    int row = kFloorRow + 1 - static_cast<int>(rows.size());
+    Row row = kFloorRow + 1 - static_cast<int>(rows.size());
     for (const std::string& digits : rows) {
         if (digits.size() != static_cast<std::size_t>(kColumns))
             throw std::invalid_argument("a board row is not 13 digits: " + digits);
-        for (int column = kFirstColumn; column <= kLastColumn; ++column) {
+        for (Column column = kFirstColumn; column <= kLastColumn; ++column) {
             const char digit = digits[column - kFirstColumn];
             if (digit < '0' || digit > '9')
                 throw std::invalid_argument("a board row is not 13 digits: " + digits);
@@ -34,20 +34,11 @@ Setup& Setup::LandedCells(const std::vector<std::string>& rows) {
         }
         ++row;
     }
-    game_.RepaintBoard();
-    if (game_.brick_)
-        game_.DrawBrick(*game_.brick_);
     return *this;
 }
 
-Setup& Setup::FallingBrick(int kind, int column, int row, int turns) {
-    const Brick brick{kind, turns, column, row};
-    if (game_.brick_) {
-        game_.RedrawBrick(*game_.brick_, brick);
-    } else {
-        game_.DrawBrick(brick);
-    }
-    game_.brick_ = brick;
+Setup& Setup::FallingBrick(int kind, Column column, Row row, int turns) {
+    game_.brick_ = Brick{kind, turns, column, row};
     return *this;
 }
 

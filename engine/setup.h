@@ -16,16 +16,15 @@ class Setup {
 
     // Level n started as the Start button starts it, before its first tick brings a brick in.
     // No panel may be open.
-    Setup& StartLevel(int level);
+    Setup& StartLevel(Level level);
     // Level n started, and its first brick, of the given kind, just come in at the top.
-    Setup& StartLevel(int level, int kind);
+    Setup& StartLevel(Level level, int kind);
     // The landed cells, as rows of 13 digits ('0' empty, '1'..'9' a cell in that colour); the
-    // last row given is the floor row, the rows above the first are empty. The playfield is
-    // repainted to show them, with the falling brick on top.
+    // last row given is the floor row, the rows above the first are empty.
     Setup& LandedCells(const std::vector<std::string>& rows);
     // The falling brick: its kind, its quarter turns from the spawn orientation, and the column
-    // and row of its top-left corner. It is erased where it was and painted there.
-    Setup& FallingBrick(int kind, int column, int row, int turns = 0);
+    // and row of its top-left corner.
+    Setup& FallingBrick(int kind, Column column, Row row, int turns = 0);
     // The rows still to clear in the level.
     Setup& LinesLeft(int lines);
 

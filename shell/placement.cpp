@@ -8,11 +8,11 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 #include "shell/activation.h"
 #include "shell/windowwatch.h"
 #include "ui/controltable.h"
+#include "ui/length.h"
 
 namespace shell {
 
@@ -25,8 +25,6 @@ constexpr int kActivationMs = 1000;
 // fitted onto the screen: a title bar above, thin borders elsewhere.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
-// 1440 twips to the inch at 96 logical pixels to the inch.
-constexpr double kTwipsPerPixel = 15.0;
 
 // The screen's room for the window, in logical pixels.
 QRect Room(const QWidget& window) {
@@ -34,9 +32,9 @@ QRect Room(const QWidget& window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// Logical pixels of a length in twips, at the window's scale.
-int Pixels(int twips, double scale) {
-    return static_cast<int>(std::lround(twips * scale / kTwipsPerPixel));
+// Logical pixels of a length of the window's layout, at the window's scale.
+int Pixels(ui::Length length, double scale) {
+    return ui::Scale(scale).ToPixels(length);
 }
 
 }  // namespace
@@ -46,8 +44,8 @@ double FitOntoScreen(double scale) {
     if (screen == nullptr)
         return scale;
     const QRect room = screen->availableGeometry();
-    const double width = Pixels(ui::kClientWidth, scale) + kFrameWidth;
-    const double height = Pixels(ui::kClientHeight, scale) + kFrameHeight;
+    const double width = Pixels(ui::kWindowWidth, scale) + kFrameWidth;
+    const double height = Pixels(ui::kWindowHeight, scale) + kFrameHeight;
     const double fit = std::min(room.width() / width, room.height() / height);
     return fit < 1 && fit > 0 ? std::max(0.25, scale * fit) : scale;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QIcon>
@@ -11,15 +12,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QThread>
-#include <algorithm>
 #include <optional>
 
-#include "engine/setup.h"
-#include "ui/cells.h"
 #include "ui/controltable.h"
 #include "ui/gradients.h"
 #include "ui/icon/brikka.xpm"
-#include "ui/picturebox.h"
+#include "ui/palette.h"
+#include "ui/panel.h"
+#include "ui/playfield.h"
 
 namespace ui {
 namespace {
@@ -29,10 +29,6 @@ double gSettledScale = 1.0;
 
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QColor ToQColor(engine::Rgb rgb) {
-    return QColor(rgb.r, rgb.g, rgb.b);
 }
 
 // Modifiers do not matter: Shift+Left moves the brick as Left does.
@@ -56,16 +52,39 @@ void SetShown(QWidget* widget, bool shown) {
         widget->setVisible(shown);
 }
 
-void SetText(QAbstractButton* button, const std::string& text) {
+void SetText(QWidget* widget, const std::string& text) {
     const QString caption = QString::fromStdString(text);
-    if (button->text() != caption)
-        button->setText(caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (button->text() != caption)
+            button->setText(caption);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (label->text() != caption)
+            label->setText(caption);
+    }
 }
 
-void SetText(QLabel* label, const std::string& text) {
-    const QString caption = QString::fromStdString(text);
-    if (label->text() != caption)
-        label->setText(caption);
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    if (widget->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// One control as the game's state has it now.
+void Show(const ControlEntry& entry, QWidget* widget, const engine::Game& game) {
+    if (entry.panel)
+        SetShown(widget, game.Shown(*entry.panel));
+    if (entry.textOf)
+        SetText(widget, entry.textOf(game));
+    // A panel's own button is out of reach while its panel is hidden: it stays enabled.
+    if (entry.button && entry.parent == kWindow &&
+        widget->isEnabled() != game.CanClick(*entry.button))
+        widget->setEnabled(game.CanClick(*entry.button));
+    if (entry.shownOf)
+        SetShown(widget, entry.shownOf(game));
+    if (entry.colourOf)
+        SetTextColour(widget, ColourOf(entry.colourOf(game)));
 }
 
 }  // namespace
@@ -78,15 +97,15 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      twips_(gSettledScale),
-      game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
+      game_(engine::Ports{sound, *this, *this, random, *this}),
+      scale_(gSettledScale) {
     setObjectName(TextOf(kWindow));
-    setWindowTitle(TextOf(kWindowCaption));
+    setWindowTitle(TextOf(kWindowTitle));
     // The picture is part of the program: reading it loads no image-format plugin.
     setWindowIcon(QIcon(QPixmap(brikka)));
-    setFont(MakeFont(kDefaultFont, twips_));
-    setFixedSize(twips_.ToPixels(kClientWidth), twips_.ToPixels(kClientHeight));
-    move(twips_.ToPixels(kWindowLeft), twips_.ToPixels(kWindowTop));
+    setFont(MakeFont(kDefaultFont, scale_));
+    setFixedSize(scale_.ToPixels(kWindowWidth), scale_.ToPixels(kWindowHeight));
+    move(scale_.ToPixels(kWindowLeft), scale_.ToPixels(kWindowTop));
 
     fallTimer_.setObjectName(QStringLiteral("fallTimer"));
     blinkTimer_.setObjectName(QStringLiteral("blinkTimer"));
@@ -96,62 +115,40 @@ MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* pa
         if (closing_ != Closing::No)
             return;
         game_.FallTick();
-        ShowView();
+        Refresh();
     });
     connect(&blinkTimer_, &QTimer::timeout, this, [this] {
         if (closing_ != Closing::No)
             return;
         game_.BlinkTick();
-        ShowView();
+        Refresh();
     });
 
-    controls_ = BuildControls(this, this, twips_, devicePixelRatioF());
+    controls_ = BuildControls(this, scale_, devicePixelRatioF());
     PaintGradients(controls_);
+    controls_.playfield->SetScene(
+        [this](Canvas& canvas) { PaintPlayfield(playfieldShown_, canvas); });
     for (int b = 0; b < engine::kButtonCount; ++b) {
         const auto button = static_cast<engine::Button>(b);
         connect(controls_.Button(button), &QPushButton::clicked, this,
                 [this, button] { OnClick(button); });
     }
-    installEventFilter(this);
-    ShowView();
+    // One filter takes the game's keys for every control of the window.
+    QApplication::instance()->installEventFilter(this);
+    Refresh();
     controls_.playfield->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::Arrange(const std::function<void(engine::Setup&)>& arrange) {
-    engine::Setup setup(game_);
-    arrange(setup);
-    ShowView();
+MainWindow::~MainWindow() {
+    QApplication::instance()->removeEventFilter(this);
 }
 
-void MainWindow::PaintCell(int row, int column, engine::Cell cell) {
-    const TwipRect square = SquareOf(row, column);
-    // An empty cell is a plain square that also covers the border an occupied one had there.
-    if (cell == engine::kEmptyCell) {
-        controls_.playfield->Fill(square, ToQColor(engine::kPalette[engine::kLightYellow]));
-        return;
-    }
-    controls_.playfield->Fill(square, ToQColor(engine::kPalette[cell]));
-    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
-}
-
-void MainWindow::PaintCover(int row, int column, int colour) {
-    const TwipRect square = CoverSquareOf(row, column);
-    controls_.playfield->Fill(square, ToQColor(engine::kPalette[colour]));
-    controls_.playfield->Outline(square, ToQColor(engine::kPalette[engine::kBlack]));
-}
-
-void MainWindow::Clear() {
-    controls_.playfield->Clear();
-}
-
-void MainWindow::SetInterval(engine::Timer timer, int milliseconds) {
+void MainWindow::SetInterval(engine::Timer timer, std::chrono::milliseconds interval) {
     QTimer& t = timer == engine::Timer::Fall ? fallTimer_ : blinkTimer_;
-    if (milliseconds <= 0) {
+    if (interval <= std::chrono::milliseconds::zero()) {
         t.stop();
     } else {
-        t.start(milliseconds);
+        t.start(interval);
     }
 }
 
@@ -163,61 +160,48 @@ void MainWindow::Close() {
     close();
 }
 
-void MainWindow::Wait(int milliseconds) {
+void MainWindow::Wait(std::chrono::milliseconds time) {
     // The whole program waits; input that arrives meanwhile is handled afterwards.
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    QThread::msleep(static_cast<unsigned long>(time.count()));
 }
 
 void MainWindow::OnClick(engine::Button button) {
     if (closing_ != Closing::No)
         return;
     game_.Click(button);
-    ShowView();
+    Refresh();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Every key reaches the game before the control that has the focus, which still gets it. An
-    // ignored key travels on to the parents: only its first receiver counts.
-    if (event->type() == QEvent::KeyPress && closing_ == Closing::No) {
+    // Every key for this window reaches the game before the control that has the focus, which
+    // still gets it. An ignored key travels on to the parents: only its first receiver counts.
+    if (event->type() == QEvent::KeyPress && closing_ == Closing::No && watched->isWidgetType()) {
         QWidget* firstReceiver = focusWidget() != nullptr ? focusWidget() : this;
-        if (watched == firstReceiver) {
+        if (watched == firstReceiver && static_cast<QWidget*>(watched)->window() == this) {
             if (const auto key = KeyOf(static_cast<QKeyEvent*>(event)->key())) {
                 game_.Press(*key);
-                ShowView();
+                Refresh();
             }
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::ShowView() {
-    const engine::View view = game_.view();
-    for (int p = 0; p < engine::kPanelCount; ++p) {
-        const auto panel = static_cast<engine::Panel>(p);
-        SetShown(controls_.Panel(panel), view.Shown(panel));
+void MainWindow::Refresh() {
+    // Panels first: a panel shows before the buttons behind it are disabled, so that the focus
+    // of a disabled button can move into the panel.
+    for (const bool panels : {true, false}) {
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            const ControlEntry& entry = kControls[i];
+            if (entry.panel.has_value() == panels && entry.ShowsTheGame())
+                Show(entry, controls_.widgets[i], game_);
+        }
     }
-    SetText(controls_.Button(engine::Button::StartLevel), view.startLevel.caption);
-    SetText(controls_.Button(engine::Button::Pause), view.pause.caption);
-    for (int b = 0; b < engine::kButtonCount; ++b) {
-        const auto id = static_cast<engine::Button>(b);
-        QPushButton* button = controls_.Button(id);
-        if (button->isEnabled() != view.Enabled(id))
-            button->setEnabled(view.Enabled(id));
-    }
-    SetText(controls_.level, view.level);
-    SetText(controls_.linesLeft, view.linesLeft);
-    SetShown(controls_.levelCompleteNotice, view.levelCompleteShown);
-    SetShown(controls_.pausedNotice, view.pausedShown);
-    SetShown(controls_.gameOverNotice, view.gameOverShown);
-
-    QLabel* gameOver = controls_.gameOverNotice;
-    const QColor blink = ToQColor(engine::kPalette.at(
-        static_cast<std::size_t>(std::clamp(view.gameOverColour, 0, engine::kPaletteSize - 1))));
-    if (gameOver->palette().color(QPalette::WindowText) != blink) {
-        QPalette palette = gameOver->palette();
-        palette.setColor(QPalette::WindowText, blink);
-        gameOver->setPalette(palette);
-    }
+    // Only the squares that changed are painted on screen again.
+    const PlayfieldPicture playfield = PictureOf(game_);
+    for (const Corners& area : Changes(playfieldShown_, playfield))
+        controls_.playfield->UpdateArea(area);
+    playfieldShown_ = playfield;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -231,12 +215,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     switch (closing_) {
-        case Closing::Unloading:
+        case Closing::SayingGoodbye:
             // A close delivered while the goodbye cue plays: the first one finishes the job.
             event->ignore();
             return;
         case Closing::No:
-            closing_ = Closing::Unloading;
+            closing_ = Closing::SayingGoodbye;
             game_.WindowClosing();
             closing_ = Closing::Done;
             break;

@@ -1,34 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The game's one window: its controls, built from the controls table, show the game's view; its
-// keys, clicks and timer ticks go to the game, and the game's cells come back to its playfield.
+// The game's one window: its controls, built from the controls table, show the game's state; its
+// keys, clicks and timer ticks go to the game, and after each one the window shows the game
+// anew.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
-#include <functional>
+#include <chrono>
 
 #include "engine/game.h"
 #include "engine/ports.h"
-#include "ui/twips.h"
+#include "ui/length.h"
+#include "ui/playfield.h"
 #include "ui/windowbuilder.h"
 
-namespace engine {
-class Setup;
-}
-
 namespace ui {
-
-class PictureBox;
 
 // A scale factor below 1, which Qt cannot paint, for the windows built from now on: start-up
 // settles it before the window is built.
 void SetWindowScale(double scale);
 
-class MainWindow final : public QWidget,
-                         private engine::Painter,
-                         private engine::Timers,
-                         private engine::Window,
-                         private engine::Waiter {
+class MainWindow : public QWidget,
+                   private engine::Timers,
+                   private engine::Window,
+                   private engine::Waiter {
     Q_OBJECT
   public:
     // The window is built with its gradients painted; it greets the player when it first shows.
@@ -36,39 +31,37 @@ class MainWindow final : public QWidget,
     ~MainWindow() override;
 
     const engine::Game& game() const { return game_; }
-    // For tests and benchmarks: puts the game into a situation through its set-up helper, then
-    // shows it, as after an event.
-    void Arrange(const std::function<void(engine::Setup&)>& arrange);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The game's keys, whichever control of the window has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Shows the game's state on the controls; called after every event.
+    void Refresh();
+
+    engine::Game game_;
+
   private:
-    // engine::Painter
-    void PaintCell(int row, int column, engine::Cell cell) override;
-    void PaintCover(int row, int column, int colour) override;
-    void Clear() override;
     // engine::Timers
-    void SetInterval(engine::Timer timer, int milliseconds) override;
+    void SetInterval(engine::Timer timer, std::chrono::milliseconds interval) override;
     // engine::Window
     void FocusPlayfield() override;
     void Close() override;
     // engine::Waiter
-    void Wait(int milliseconds) override;
+    void Wait(std::chrono::milliseconds time) override;
 
-    // Shows the game's view on the widgets; called after every event.
-    void ShowView();
     void OnClick(engine::Button button);
 
-    Twips twips_;
+    Scale scale_;
     Controls controls_;
+    PlayfieldPicture playfieldShown_;  // as the game was at the last event
     QTimer fallTimer_{this};
     QTimer blinkTimer_{this};
-    engine::Game game_;
     bool opened_ = false;
-    enum class Closing { No, Unloading, Done };
+    // Closing runs the game's goodbye once: a close that arrives meanwhile is refused.
+    enum class Closing { No, SayingGoodbye, Done };
     Closing closing_ = Closing::No;
 };
 

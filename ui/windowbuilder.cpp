@@ -9,9 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "ui/controltable.h"
-#include "ui/picturebox.h"
-#include "ui/twips.h"
+#include "ui/panel.h"
 
 namespace ui {
 namespace {
@@ -21,17 +19,17 @@ QString TextOf(std::string_view text) {
 }
 
 QColor Resolve(Colour colour, const QPalette& palette) {
-    switch (colour.role) {
-        case Colour::Role::Rgb:
+    switch (colour.source) {
+        case Colour::Source::Rgb:
             return QColor(colour.r, colour.g, colour.b);
-        case Colour::Role::ButtonText:
+        case Colour::Source::ButtonText:
             return palette.color(QPalette::ButtonText);
-        case Colour::Role::WindowText:
-        case Colour::Role::WindowFrame:
+        case Colour::Source::WindowText:
+        case Colour::Source::WindowFrame:
             return palette.color(QPalette::WindowText);
-        case Colour::Role::ButtonFace:
+        case Colour::Source::ButtonFace:
             return palette.color(QPalette::Button);
-        case Colour::Role::Unset:
+        case Colour::Source::Unset:
             break;
     }
     return QColor();
@@ -96,7 +94,7 @@ Qt::Alignment AlignmentOf(Align align) {
     return Qt::AlignHCenter | Qt::AlignTop;
 }
 
-QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, const Twips& twips,
+QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, const Scale& scale,
                   QWidget* container) {
     auto* label = new QLabel(TextOf(entry.text), container);
     label->setTextFormat(Qt::PlainText);
@@ -105,11 +103,11 @@ QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, cons
     label->setFocusPolicy(Qt::NoFocus);
     if (entry.font.face != kDefaultFont.face || entry.font.points != kDefaultFont.points ||
         entry.font.bold != kDefaultFont.bold) {
-        label->setFont(MakeFont(entry.font, twips));
+        label->setFont(MakeFont(entry.font, scale));
     }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Resolve(entry.fore, systemPalette));
-    if (entry.back.role != Colour::Role::Unset) {
+    if (entry.back.source != Colour::Source::Unset) {
         palette.setColor(QPalette::Window, Resolve(entry.back, systemPalette));
         label->setAutoFillBackground(true);
     }
@@ -121,44 +119,22 @@ QLabel* MakeLabel(const ControlEntry& entry, const QPalette& systemPalette, cons
     return label;
 }
 
-// Keeps a handle on a control that the window uses, by what the rules know it as.
+// Keeps a handle on a control that the window paints or that the rules know.
 void Keep(Controls& controls, const ControlEntry& entry, QWidget* widget) {
     if (entry.button)
         controls.buttons[static_cast<std::size_t>(*entry.button)] =
             qobject_cast<QPushButton*>(widget);
     if (entry.panel)
-        controls.panels[static_cast<std::size_t>(*entry.panel)] = qobject_cast<PictureBox*>(widget);
-    auto* label = qobject_cast<QLabel*>(widget);
-    switch (entry.role) {
-        case Role::None:
-            break;
-        case Role::Playfield:
-            controls.playfield = qobject_cast<PictureBox*>(widget);
-            break;
-        case Role::TitleBanner:
-            controls.titleBanner = qobject_cast<PictureBox*>(widget);
-            break;
-        case Role::Level:
-            controls.level = label;
-            break;
-        case Role::LinesLeft:
-            controls.linesLeft = label;
-            break;
-        case Role::LevelCompleteNotice:
-            controls.levelCompleteNotice = label;
-            break;
-        case Role::PausedNotice:
-            controls.pausedNotice = label;
-            break;
-        case Role::GameOverNotice:
-            controls.gameOverNotice = label;
-            break;
-    }
+        controls.panels[static_cast<std::size_t>(*entry.panel)] = qobject_cast<Panel*>(widget);
+    if (entry.role == Role::Playfield)
+        controls.playfield = qobject_cast<Panel*>(widget);
+    if (entry.role == Role::TitleBanner)
+        controls.titleBanner = qobject_cast<Panel*>(widget);
 }
 
 }  // namespace
 
-QFont MakeFont(const FontStyle& entry, const Twips& twips) {
+QFont MakeFont(const FontStyle& entry, const Scale& scale) {
     // Liberation Serif has the metrics of Times New Roman; the old bitmap sans face is rarely
     // installed, so its list ends in one that is. Each list is looked up once: a font given the
     // whole list would ask fontconfig for the missing families every time it is resolved.
@@ -169,26 +145,25 @@ QFont MakeFont(const FontStyle& entry, const Twips& twips) {
                         QStringLiteral("Liberation Sans")});
     QFont font;
     font.setFamilies({entry.face == Face::Serif ? serif : sans});
-    font.setPixelSize(twips.PointsToPixels(entry.points));
+    font.setPixelSize(scale.PointsToPixels(entry.points));
     font.setBold(entry.bold);
     return font;
 }
 
-Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, double ratio) {
+Controls BuildControls(QWidget* window, const Scale& scale, double ratio) {
     const QPalette systemPalette = window->palette();
     Controls controls;
-    controls.background = new PictureBox(Frame::None, 0, Resolve(kWindowBackground, systemPalette),
-                                         window->size(), twips, ratio, window);
+    controls.background = new Panel(Frame::None, 0, Resolve(kWindowBackground, systemPalette),
+                                    window->size(), scale, ratio, window);
     controls.background->setObjectName(QStringLiteral("windowBackground"));
     controls.background->setFocusPolicy(Qt::NoFocus);
     controls.background->setGeometry(window->rect());
-    controls.background->installEventFilter(keyFilter);
 
     // Every widget built, by its entry; parents come before their children in the table.
-    std::array<QWidget*, kControls.size()> widgets{};
+    std::array<QWidget*, kControls.size()>& widgets = controls.widgets;
     auto containerOf = [&](std::size_t i) {
         return kParentOf[i] == kNoControl ? controls.background
-                                          : static_cast<PictureBox*>(widgets[kParentOf[i]]);
+                                          : static_cast<Panel*>(widgets[kParentOf[i]]);
     };
     auto isA = [](std::size_t i, auto... kinds) { return ((kControls[i].kind == kinds) || ...); };
 
@@ -196,17 +171,17 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
         const ControlEntry& entry = kControls[i];
         if (isA(i, ControlKind::Shape, ControlKind::Line))
             continue;
-        PictureBox* container = containerOf(i);
+        Panel* container = containerOf(i);
         const Place& p = entry.place;
-        const QRect place = twips.ToPixels(p.left, p.top, p.width, p.height)
+        const QRect place = scale.ToPixels(p.left, p.top, p.width, p.height)
                                 .translated(container->borderWidth(), container->borderWidth());
         QWidget* widget = nullptr;
         switch (entry.kind) {
-            case ControlKind::PictureBox: {
+            case ControlKind::Panel: {
                 const int border = entry.BorderPixels();
-                widget = new PictureBox(entry.frame, border, Resolve(entry.back, systemPalette),
-                                        place.size() - QSize(2 * border, 2 * border), twips, ratio,
-                                        container);
+                widget = new Panel(entry.frame, border, Resolve(entry.back, systemPalette),
+                                   place.size() - QSize(2 * border, 2 * border), scale, ratio,
+                                   container);
                 break;
             }
             case ControlKind::Button: {
@@ -216,7 +191,7 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
                 break;
             }
             case ControlKind::Label:
-                widget = MakeLabel(entry, systemPalette, twips, container);
+                widget = MakeLabel(entry, systemPalette, scale, container);
                 break;
             case ControlKind::Shape:
             case ControlKind::Line:
@@ -225,7 +200,6 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
         widget->setObjectName(TextOf(entry.name));
         widget->setGeometry(place);
         widget->setVisible(entry.shown);
-        widget->installEventFilter(keyFilter);
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->isVisibleTo(window))
                 FitText(label);
@@ -236,7 +210,7 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
         Keep(controls, entry, widget);
     }
 
-    // Within a container, picture boxes and buttons lie in front of labels; among their own sort
+    // Within a container, panels and buttons lie in front of labels; among their own sort
     // a later entry lies in front. Shapes and lines are drawn by the container itself, under
     // every child, in the table's order.
     for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -244,7 +218,7 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
             widgets[i]->raise();
     }
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (isA(i, ControlKind::PictureBox, ControlKind::Button))
+        if (isA(i, ControlKind::Panel, ControlKind::Button))
             widgets[i]->raise();
     }
     for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -252,13 +226,13 @@ Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, 
             continue;
         const ControlEntry& entry = kControls[i];
         const Place& p = entry.place;
-        PictureBox::Decoration decoration;
+        Panel::Decoration decoration;
         decoration.line = entry.kind == ControlKind::Line;
         decoration.rect =
             decoration.line
-                ? QRect(QPoint(twips.ToPixels(p.left), twips.ToPixels(p.top)),
-                        QPoint(twips.ToPixels(p.left + p.width), twips.ToPixels(p.top + p.height)))
-                : twips.ToPixels(p.left, p.top, p.width, p.height);
+                ? QRect(QPoint(scale.ToPixels(p.left), scale.ToPixels(p.top)),
+                        QPoint(scale.ToPixels(p.left + p.width), scale.ToPixels(p.top + p.height)))
+                : scale.ToPixels(p.left, p.top, p.width, p.height);
         decoration.outline = Resolve(entry.fore, systemPalette);
         decoration.fill = Resolve(entry.back, systemPalette);
         decoration.width = entry.lineWidth;

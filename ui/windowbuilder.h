@@ -4,45 +4,40 @@
 
 #include <array>
 
-#include "engine/view.h"
+#include "engine/controls.h"
+#include "ui/controltable.h"
+#include "ui/length.h"
 #include "ui/look.h"
-#include "ui/twips.h"
 
 class QFont;
-class QLabel;
-class QObject;
 class QPushButton;
 class QWidget;
 
 namespace ui {
 
-class PictureBox;
+class Panel;
 
-// The window's typed handles on the controls it shows the game with.
+// The window's handles on its controls.
 struct Controls {
-    PictureBox* background = nullptr;  // the window's own drawing area, under every control
-    PictureBox* playfield = nullptr;
-    PictureBox* titleBanner = nullptr;
-    std::array<PictureBox*, engine::kPanelCount> panels{};
+    Panel* background = nullptr;  // the window's own drawing area, under every control
+    Panel* playfield = nullptr;
+    Panel* titleBanner = nullptr;
+    std::array<Panel*, engine::kPanelCount> panels{};
     std::array<QPushButton*, engine::kButtonCount> buttons{};
-    QLabel* level = nullptr;
-    QLabel* linesLeft = nullptr;
-    QLabel* levelCompleteNotice = nullptr;
-    QLabel* pausedNotice = nullptr;
-    QLabel* gameOverNotice = nullptr;
+    // Every control of the table but shapes and lines, by its entry.
+    std::array<QWidget*, kControls.size()> widgets{};
 
-    PictureBox* Panel(engine::Panel panel) const { return panels[static_cast<std::size_t>(panel)]; }
+    Panel* InfoPanel(engine::Panel panel) const { return panels[static_cast<std::size_t>(panel)]; }
     QPushButton* Button(engine::Button button) const {
         return buttons[static_cast<std::size_t>(button)];
     }
 };
 
-// A font of the table, in the faces this machine has, sized for the window's twips.
-QFont MakeFont(const FontStyle& style, const Twips& twips);
+// A font of the table, in the faces this machine has, sized for the window's scale.
+QFont MakeFont(const FontStyle& style, const Scale& scale);
 
-// Every control of the table as a child of window, in its place, stacked and in tab order. The
-// key filter sees the events of every widget built. ratio is the screen's pixel ratio, at which
-// the picture boxes keep their images.
-Controls BuildControls(QWidget* window, QObject* keyFilter, const Twips& twips, double ratio);
+// Every control of the table as a child of window, in its place, stacked and in tab order. ratio
+// is the screen's pixel ratio, at which the panels keep their images.
+Controls BuildControls(QWidget* window, const Scale& scale, double ratio);
 
 }  // namespace ui

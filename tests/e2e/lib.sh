@@ -89,7 +89,7 @@ wait_window() {
 
 map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'; }
 
-# The places of the window's controls and of the playfield's cells, in twips, as the game's own
+# The places of the window's controls and of the playfield's cells, in pixels, as the game's own
 # control table and cell geometry give them (tests/e2e/places.cpp); read once.
 PLACES_TOOL="${PLACES_TOOL:-${BRIKKA_BUILD:-$(dirname "$BRIKKA")/..}/tests/e2e/e2e_places}"
 PLACES="$("$PLACES_TOOL")" || fail "cannot read the window's places from $PLACES_TOOL"
@@ -99,17 +99,16 @@ PLACES="$("$PLACES_TOOL")" || fail "cannot read the window's places from $PLACES
 cue_file() { awk -v name="$1" '$1 == "cue" && $2 == name {print $3}' <<<"$PLACES"; }
 cue_files() { awk '$1 == "cue" {print $3}' <<<"$PLACES"; }
 
-# place name: "left top width height border" of a control on the window, in twips of its client
-# area; the border in pixels.
+# place name: "left top width height border" of a control on the window, in pixels of its drawing
+# area.
 place() { awk -v name="$1" '$1 == "control" && $2 == name {print $3, $4, $5, $6, $7}' <<<"$PLACES"; }
 
-# click name: clicks the middle of a control of the window (15 twips to the pixel).
+# click name: clicks the middle of a control of the window.
 click() {
     local left top width height
     read -r left top width height _ <<<"$(place "$1")"
     [ -n "$left" ] || fail "the window has no control $1"
-    xdotool mousemove --window "$WINDOW" $(((left + width / 2) / 15)) $(((top + height / 2) / 15)) \
-        click 1
+    xdotool mousemove --window "$WINDOW" $((left + width / 2)) $((top + height / 2)) click 1
 }
 click_start() { click startLevelButton; }
 click_pause() { click pauseButton; }
@@ -118,19 +117,18 @@ click_exit() { click exitButton; }
 key() { xdotool key --delay 0 "$@"; }
 
 # filled_cells png: "row column" of every playfield cell that is not empty in the screenshot,
-# looked at in the middle of its square. The playfield's drawing area starts inside its border
-# (15 twips to the pixel).
+# looked at in the middle of its square. The playfield's drawing area starts inside its border.
 filled_cells() {
     convert "$1" -depth 8 txt:- | awk '
         NR == FNR {
-            if ($1 == "control" && $2 == "playfield") { left = $3 / 15 + $7; top = $4 / 15 + $7 }
+            if ($1 == "control" && $2 == "playfield") { left = $3 + $7; top = $4 + $7 }
             if ($1 == "column") middle_x[$2] = $3
             if ($1 == "row") middle_y[$2] = $3
             next
         }
         !mapped {
-            for (c in middle_x) col[int(left + middle_x[c] / 15)] = c
-            for (r in middle_y) row[int(top + middle_y[r] / 15)] = r
+            for (c in middle_x) col[left + middle_x[c]] = c
+            for (r in middle_y) row[top + middle_y[r]] = r
             mapped = 1
         }
         FNR > 1 {

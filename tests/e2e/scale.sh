@@ -12,10 +12,10 @@ source "$(dirname "$0")/lib.sh"
 pixel() {
     convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR == 2 {print substr($3, 2, 6)}'
 }
-# at twips scale: the pixel of a place given in twips of the window.
-at() { awk -v t="$1" -v s="$2" 'BEGIN { printf "%d", t / 15 * s }'; }
+# at pixels scale: the pixel of a place of the window at scale 1, at the given scale.
+at() { awk -v p="$1" -v s="$2" 'BEGIN { printf "%d", p * s }'; }
 
-# The places the checks look at, in twips, from the game's layout.
+# The places the checks look at, at scale 1, from the game's layout.
 read -r _ client_width client_height <<<"$(grep '^window ' <<<"$PLACES")"
 read -r play_left play_top play_width play_height _ <<<"$(place playfield)"
 read -r exit_left exit_top exit_width exit_height _ <<<"$(place exitButton)"
@@ -24,8 +24,8 @@ read -r exit_left exit_top exit_width exit_height _ <<<"$(place exitButton)"
 brick_shown() {
     screenshot "$E2E_DIR/play.png" 2>/dev/null || return 1
     local x y w h
-    x=$(at $((play_left + 30)) "$scale") y=$(at $((play_top + 30)) "$scale")
-    w=$(at $((play_width - 60)) "$scale") h=$(at $((play_height - 60)) "$scale")
+    x=$(at $((play_left + 2)) "$scale") y=$(at $((play_top + 2)) "$scale")
+    w=$(at $((play_width - 4)) "$scale") h=$(at $((play_height - 4)) "$scale")
     convert "$E2E_DIR/play.png" -crop "${w}x${h}+$x+$y" -depth 8 txt:- |
         awk 'NR > 1 && $3 != "#FFFF00" {found = 1} END {exit !found}'
 }
@@ -39,12 +39,12 @@ whole() {
         "$(at $((play_top + play_height / 2)) "$scale")")
     PROBLEM="the playfield's middle is $playfield"
     [ "$playfield" = FFFF00 ] || return 1
-    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at $((exit_left + 120)) "$scale")" \
+    exit_button=$(pixel "$E2E_DIR/shot.png" "$(at $((exit_left + 8)) "$scale")" \
         "$(at $((exit_top + exit_height / 2)) "$scale")")
     PROBLEM="no Exit button where it belongs ($exit_button)"
     [ $((16#${exit_button:0:2})) -gt 150 ] && [ $((16#${exit_button:2:2})) -gt 150 ] || return 1
-    corner=$(pixel "$E2E_DIR/shot.png" "$(at $((client_width - 45)) "$scale")" \
-        "$(at $((client_height - 50)) "$scale")")
+    corner=$(pixel "$E2E_DIR/shot.png" "$(at $((client_width - 3)) "$scale")" \
+        "$(at $((client_height - 3)) "$scale")")
     PROBLEM="the far corner shows $corner, not the blue gradient"
     [ "${corner:0:4}" = 0000 ] && [ $((16#${corner:4:2})) -gt 60 ]
 }
@@ -130,7 +130,7 @@ for setting in QT_SCALE_FACTOR=3 QT_SCALE_FACTOR=5 QT_SCREEN_SCALE_FACTORS=0.3 \
         [ $((Y + HEIGHT)) -le "$screen_h" ] ||
         fail "$setting: the window does not fit the screen: ${WIDTH}x$HEIGHT at $X,$Y"
     # The scale shown, from the width the window has.
-    scale=$(awk -v w="$WIDTH" -v c="$client_width" 'BEGIN { printf "%.4f", w * 15 / c }')
+    scale=$(awk -v w="$WIDTH" -v c="$client_width" 'BEGIN { printf "%.4f", w / c }')
     click_at startLevelButton
     wait_until 10000 brick_shown || fail "$setting: Start Level 1 brought no brick"
     click_at exitButton

@@ -18,12 +18,11 @@ TEST(Keys, MoveLeftAndRightWithCue) {
     f.game.Press(Key::Left);
     EXPECT_EQ(f.game.fallingBrick()->column, 6);
     EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Move});
-    EXPECT_EQ(f.ports.Picture(0)[0], "0000005000000");
-    EXPECT_EQ(f.ports.Picture(0)[1], "0000055500000");
+    EXPECT_EQ(f.BoardWithBrick()[0], "0000005000000");
+    EXPECT_EQ(f.BoardWithBrick()[1], "0000055500000");
     f.game.Press(Key::Right);
     f.game.Press(Key::Right);
     EXPECT_EQ(f.game.fallingBrick()->column, 8);
-    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
 }
 
 TEST(Keys, IgnoredWhenNothingMayMove) {
@@ -73,14 +72,13 @@ TEST(Keys, IgnoredWhenNothingMayMove) {
         GameFixture f;
         c.arrange(f);
         const std::optional<Brick> brick = f.game.fallingBrick();
-        const int interval = f.game.fallInterval();
+        const std::chrono::milliseconds interval = f.game.fallInterval();
         f.ports.Forget();
         for (Key key : {Key::Left, Key::Right, Key::Turn, Key::Down})
             f.game.Press(key);
         EXPECT_EQ(f.game.fallingBrick(), brick);
         EXPECT_EQ(f.game.fallInterval(), interval);
         EXPECT_TRUE(f.ports.cues.empty());
-        EXPECT_TRUE(f.ports.paints.empty());
         EXPECT_TRUE(f.ports.timerWrites.empty());
     }
 }
@@ -94,11 +92,9 @@ TEST(Keys, WallsStopMovesSilently) {
     f.ports.Forget();
     f.game.Press(Key::Left);
     EXPECT_TRUE(f.ports.cues.empty());
-    EXPECT_TRUE(f.ports.paints.empty());
     for (int i = 0; i < 20; ++i)
         f.game.Press(Key::Right);
     EXPECT_EQ(f.game.fallingBrick()->column, 11);  // three wide: columns 11..13
-    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
 }
 
 TEST(Keys, SideMoveNeverCoversLandedCells) {
@@ -120,7 +116,7 @@ TEST(Keys, DownSetsTheFastIntervalOnce) {
     f.game.Press(Key::Down);
     f.game.Press(Key::Down);
     f.game.Press(Key::Down);
-    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 7}}));
+    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 7ms}}));
     EXPECT_TRUE(f.ports.cues.empty());
     // Sideways during the fast fall still works.
     f.game.FallTick();
@@ -133,14 +129,13 @@ TEST(Pause, ContinueRestoresTheFastInterval) {
     f.setup.StartLevel(4, 7);
     f.game.Press(Key::Down);
     f.game.Click(Button::Pause);
-    EXPECT_EQ(f.game.fallInterval(), 0);
-    EXPECT_EQ(f.game.view().pause.caption, "Continue");
-    EXPECT_TRUE(f.game.view().pausedShown);
+    EXPECT_EQ(f.game.fallInterval(), 0ms);
+    EXPECT_EQ(f.game.playState(), PlayState::Paused);
+    EXPECT_EQ(f.game.playState(), PlayState::Paused);
     const int focus = f.ports.playfieldFocused;
     f.game.Click(Button::Pause);
-    EXPECT_EQ(f.game.fallInterval(), 7);
-    EXPECT_EQ(f.game.view().pause.caption, "Pause");
-    EXPECT_FALSE(f.game.view().pausedShown);
+    EXPECT_EQ(f.game.fallInterval(), 7ms);
+    EXPECT_NE(f.game.playState(), PlayState::Paused);
     EXPECT_EQ(f.ports.playfieldFocused, focus + 1);
 }
 
@@ -149,29 +144,26 @@ TEST(Panels, ClosingResumesAsTheGameWas) {
         std::string name;
         std::function<void(GameFixture&)> arrange;
         Button open, close;
-        int interval;  // after closing
+        std::chrono::milliseconds interval;  // after closing
         bool pauseEnabled;
-        std::string pauseCaption;
     };
     const std::vector<Case> cases = {
-        {"About before any level", [](GameFixture&) {}, Button::About, Button::AboutOk, 0, false,
-         "Pause"},
-        {"Help before any level", [](GameFixture&) {}, Button::Help, Button::HelpOk, 0, false,
-         "Pause"},
+        {"About before any level", [](GameFixture&) {}, Button::About, Button::AboutOk, 0ms, false},
+        {"Help before any level", [](GameFixture&) {}, Button::Help, Button::HelpOk, 0ms, false},
         {"About while paused",
          [](GameFixture& f) {
              f.setup.StartLevel(1, 7);
              f.game.Click(Button::Pause);
          },
-         Button::About, Button::AboutOk, 0, true, "Continue"},
+         Button::About, Button::AboutOk, 0ms, true},
         {"Help during a fast fall",
          [](GameFixture& f) {
              f.setup.StartLevel(2, 7);
              f.game.Press(Key::Down);
          },
-         Button::Help, Button::HelpOk, 7, true, "Pause"},
+         Button::Help, Button::HelpOk, 7ms, true},
         {"restart question NO in play", [](GameFixture& f) { f.setup.StartLevel(5, 7); },
-         Button::StartLevel, Button::RestartNo, 130, true, "Pause"},
+         Button::StartLevel, Button::RestartNo, 130ms, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,20 +172,20 @@ TEST(Panels, ClosingResumesAsTheGameWas) {
         const PlayState play = f.game.playState();
         const std::optional<Brick> brick = f.game.fallingBrick();
         f.game.Click(c.open);
-        View v = f.game.view();
-        EXPECT_EQ(f.game.fallInterval(), 0);
-        EXPECT_FALSE(v.startLevel.enabled || v.about.enabled || v.exit.enabled || v.pause.enabled ||
-                     v.help.enabled);
+        EXPECT_EQ(f.game.fallInterval(), 0ms);
+        for (Button b :
+             {Button::StartLevel, Button::About, Button::Exit, Button::Pause, Button::Help}) {
+            EXPECT_FALSE(f.game.CanClick(b));
+        }
         EXPECT_TRUE(f.game.CanClick(c.close));
         f.game.FallTick();  // a late tick changes nothing while stopped
         f.game.Click(c.close);
-        v = f.game.view();
         EXPECT_EQ(f.game.playState(), play);
         EXPECT_EQ(f.game.fallingBrick(), brick);
         EXPECT_EQ(f.game.fallInterval(), c.interval);
-        EXPECT_EQ(v.pause.enabled, c.pauseEnabled);
-        EXPECT_EQ(v.pause.caption, c.pauseCaption);
-        EXPECT_TRUE(v.startLevel.enabled && v.about.enabled && v.exit.enabled && v.help.enabled);
+        EXPECT_EQ(f.game.CanClick(Button::Pause), c.pauseEnabled);
+        for (Button b : {Button::StartLevel, Button::About, Button::Exit, Button::Help})
+            EXPECT_TRUE(f.game.CanClick(b));
         EXPECT_FALSE(f.game.CanClick(c.close));
         EXPECT_GT(f.ports.playfieldFocused, 0);
         EXPECT_TRUE(f.game.IsConsistent());
@@ -208,23 +200,23 @@ TEST(Panels, ButtonsOfHiddenPanelsAndDisabledButtonsCannotBeClicked) {
         f.game.Click(b);
     }
     EXPECT_EQ(f.game.playState(), PlayState::Idle);
-    EXPECT_EQ(f.game.fallInterval(), 0);
-    EXPECT_TRUE(f.game.view().startLevel.enabled);
+    EXPECT_EQ(f.game.fallInterval(), 0ms);
+    EXPECT_TRUE(f.game.CanClick(Button::StartLevel));
     EXPECT_TRUE(f.ports.timerWrites.empty());
 }
 
 TEST(Panels, AboutOpenedBehindTheFinishedGameStaysModal) {
     GameFixture f;
     f.FinishTheGame();
-    ASSERT_TRUE(f.game.view().Shown(Panel::Finished));
+    ASSERT_TRUE(f.game.Shown(Panel::Finished));
     f.game.Click(Button::About);
-    ASSERT_TRUE(f.game.view().Shown(Panel::About));
+    ASSERT_TRUE(f.game.Shown(Panel::About));
     f.game.Click(Button::FinishedOk);
-    EXPECT_FALSE(f.game.view().Shown(Panel::Finished));
-    EXPECT_FALSE(f.game.view().startLevel.enabled);
-    EXPECT_FALSE(f.game.view().help.enabled);
+    EXPECT_FALSE(f.game.Shown(Panel::Finished));
+    EXPECT_FALSE(f.game.CanClick(Button::StartLevel));
+    EXPECT_FALSE(f.game.CanClick(Button::Help));
     f.game.Click(Button::AboutOk);
-    EXPECT_TRUE(f.game.view().startLevel.enabled);
+    EXPECT_TRUE(f.game.CanClick(Button::StartLevel));
     EXPECT_TRUE(f.game.IsConsistent());
 }
 
@@ -238,7 +230,8 @@ TEST(Lifecycle, CuesOfOpeningAndClosing) {
     f.ports.Forget();
     f.game.WindowClosing();
     // Both timers stop before the goodbye cue holds the program.
-    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 0}, {Timer::Blink, 0}}));
+    EXPECT_EQ(f.ports.timerWrites,
+              (std::vector<TimerWrite>{{Timer::Fall, 0ms}, {Timer::Blink, 0ms}}));
     EXPECT_TRUE(f.ports.cues.empty());
     EXPECT_EQ(f.ports.cuesPlayedToEnd, std::vector<Cue>{Cue::Goodbye});
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Landings that fill rows, on golden boards; the repaint, and the end of a level.
+// Landings that fill rows, on golden boards, and the end of a level.
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
@@ -16,7 +16,7 @@ struct LinesCase {
     int kind, column, row;            // a brick resting there, which lands on the next tick
     std::vector<std::string> after;
     int linesLeftBefore;
-    std::string linesLeftAfter;
+    int linesLeftAfter;
 };
 
 class Lines : public ::testing::TestWithParam<LinesCase> {};
@@ -32,15 +32,14 @@ TEST_P(Lines, GoldenBoard) {
     f.ports.randoms.push_back(RandomForKind(8, 2));
     f.game.FallTick();
     EXPECT_EQ(f.Board(kRows - static_cast<int>(c.after.size())), c.after);
-    EXPECT_EQ(f.game.view().linesLeft, c.linesLeftAfter);
-    if (c.linesLeftAfter == std::to_string(c.linesLeftBefore)) {
+    EXPECT_EQ(f.game.linesLeft(), c.linesLeftAfter);
+    if (c.linesLeftAfter == c.linesLeftBefore) {
         EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Landing});
-        EXPECT_EQ(f.ports.paints.size(), 1u) << "only the next brick is painted";
     } else {
         EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared}));
     }
-    // The playfield shows the board, and the next brick at the top.
-    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
+    // The next brick comes in at the top.
+    EXPECT_EQ(f.game.fallingBrick(), (Brick{8, 0, kSpawnColumn, kSpawnRow}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                   18,
                   {"0000006000000", "1111111111110", "2222220222222"},
                   15,
-                  "15"},
+                  15},
         LinesCase{"BottomRow",
                   {"0000000000000", "0000030000000", "1111110111111"},
                   8,
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                   20,
                   {"0000000000000", "0000000000000", "0000030000000"},
                   15,
-                  "14"},
+                  14},
         // The bar of four fills two rows with a partly filled row between them: that row moves
         // down one row, everything above the upper full row two.
         LinesCase{"TwoRowsApart",
@@ -71,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                   17,
                   {"0000000000000", "0000000000000", "0090003000000", "0000053000000"},
                   15,
-                  "13"},
+                  13},
         LinesCase{"ThreeAdjacent",
                   {"0000000100000", "0111111111111", "0222222222222", "0333333333333"},
                   4,
@@ -79,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                   17,
                   {"0000000000000", "0000000000000", "0000000000000", "3000000100000"},
                   15,
-                  "12"}),
+                  12}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
@@ -90,28 +89,26 @@ TEST(LevelEnd, MoreRowsThanNeededEndsAtZero) {
         .FallingBrick(4, 1, 17);
     f.ports.Forget();
     f.game.FallTick();
-    View v = f.game.view();
-    EXPECT_EQ(v.linesLeft, "0");
-    EXPECT_EQ(v.startLevel.caption, "Start Level 4");
-    EXPECT_TRUE(v.startLevel.enabled);
-    EXPECT_EQ(v.pause.caption, "Pause");
-    EXPECT_FALSE(v.pause.enabled);
+    EXPECT_EQ(f.game.linesLeft(), 0);
+    EXPECT_FALSE(f.game.StartRestarts());
+    EXPECT_EQ(f.game.levelToStart(), 4);
+    EXPECT_TRUE(f.game.CanClick(Button::StartLevel));
+    EXPECT_NE(f.game.playState(), PlayState::Paused);
+    EXPECT_FALSE(f.game.CanClick(Button::Pause));
     EXPECT_EQ(f.game.playState(), PlayState::Idle);
-    EXPECT_EQ(f.game.fallInterval(), 0);
-    EXPECT_TRUE(v.levelCompleteShown);
+    EXPECT_EQ(f.game.fallInterval(), 0ms);
+    EXPECT_TRUE(f.game.levelComplete());
     EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete}));
     EXPECT_TRUE(f.ports.waits.empty());
-    // No next brick comes in; the board and its picture stay until the next level starts.
+    // No next brick comes in; the board stays until the next level starts.
     EXPECT_FALSE(f.game.fallingBrick());
-    EXPECT_EQ(f.ports.Picture(), f.Board());
     EXPECT_TRUE(f.game.IsConsistent());
 
     // The Start button now starts level 4 at once.
     f.game.Click(Button::StartLevel);
-    v = f.game.view();
-    EXPECT_FALSE(v.levelCompleteShown);
-    EXPECT_EQ(v.level, "4");
-    EXPECT_EQ(v.linesLeft, "20");
+    EXPECT_FALSE(f.game.levelComplete());
+    EXPECT_EQ(f.game.level(), 4);
+    EXPECT_EQ(f.game.linesLeft(), 20);
     EXPECT_EQ(f.game.playState(), PlayState::Running);
 }
 
@@ -120,37 +117,39 @@ TEST(LevelEnd, LevelNineOffersTenWithoutFinishing) {
     f.setup.StartLevel(9, 8).LinesLeft(1).LandedCells({"1111110111111"}).FallingBrick(8, 7, 20);
     f.ports.Forget();
     f.game.FallTick();
-    EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 10");
+    EXPECT_FALSE(f.game.StartRestarts());
+    EXPECT_EQ(f.game.levelToStart(), 10);
     EXPECT_TRUE(f.ports.waits.empty());
-    EXPECT_FALSE(f.game.view().Shown(Panel::Finished));
+    EXPECT_FALSE(f.game.Shown(Panel::Finished));
 }
 
 TEST(LevelEnd, LevelTenFinishesTheGame) {
     GameFixture f;
-    std::string captionDuringWait;
+    Level levelOfferedDuringWait = 0;
     std::vector<Cue> cuesBeforeWait;
     f.ports.onWait = [&] {
-        captionDuringWait = f.game.view().startLevel.caption;
+        levelOfferedDuringWait = f.game.levelToStart();
         cuesBeforeWait = f.ports.cues;
     };
     f.FinishTheGame();
-    EXPECT_EQ(f.ports.waits, std::vector<int>{1000});
-    EXPECT_EQ(captionDuringWait, "Start Level 11");
+    EXPECT_EQ(f.ports.waits, std::vector<std::chrono::milliseconds>{1000ms});
+    EXPECT_EQ(levelOfferedDuringWait, 11);
     EXPECT_EQ(cuesBeforeWait,
               (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete}));
     EXPECT_EQ(f.ports.cues, (std::vector<Cue>{Cue::Landing, Cue::RowsCleared, Cue::LevelComplete,
                                               Cue::Finished}));
-    EXPECT_EQ(f.game.view().startLevel.caption, "Start Level 1");
-    EXPECT_TRUE(f.game.view().Shown(Panel::Finished));
+    EXPECT_FALSE(f.game.StartRestarts());
+    EXPECT_EQ(f.game.levelToStart(), 1);
+    EXPECT_TRUE(f.game.Shown(Panel::Finished));
     // "OK" closes the panel; "Start Level 1" starts level 1 with its own quota.
     f.game.Click(Button::FinishedOk);
-    EXPECT_FALSE(f.game.view().Shown(Panel::Finished));
-    EXPECT_FALSE(f.game.view().pause.enabled);
+    EXPECT_FALSE(f.game.Shown(Panel::Finished));
+    EXPECT_FALSE(f.game.CanClick(Button::Pause));
     f.game.Click(Button::StartLevel);
-    EXPECT_EQ(f.game.view().level, "1");
-    EXPECT_EQ(f.game.view().linesLeft, "15");
-    EXPECT_FALSE(f.game.view().levelCompleteShown);
-    EXPECT_EQ(f.game.fallInterval(), 170);
+    EXPECT_EQ(f.game.level(), 1);
+    EXPECT_EQ(f.game.linesLeft(), 15);
+    EXPECT_FALSE(f.game.levelComplete());
+    EXPECT_EQ(f.game.fallInterval(), 170ms);
 }
 
 }  // namespace

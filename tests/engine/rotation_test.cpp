@@ -30,17 +30,16 @@ TEST_P(Turning, FitsAtTheCornerOrIsRefused) {
     for (const Occupied& o : c.occupied)
         rows[o.row][o.column - kFirstColumn] = '2';
     f.setup.StartLevel(10, 8).LandedCells(rows).FallingBrick(c.kind, c.column, c.row, c.turns);
-    const std::vector<std::string> before = f.ports.Picture();
+    const std::vector<std::string> before = f.BoardWithBrick();
     f.ports.Forget();
     f.game.Press(Key::Turn);
     const Brick expected{c.kind, c.turned ? (c.turns + 1) % 4 : c.turns, c.column, c.row};
     EXPECT_EQ(f.game.fallingBrick(), expected);
-    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
     if (c.turned) {
         EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Turn});
     } else {
         EXPECT_TRUE(f.ports.cues.empty());
-        EXPECT_EQ(f.ports.Picture(), before);
+        EXPECT_EQ(f.BoardWithBrick(), before);
     }
 }
 
@@ -70,7 +69,6 @@ TEST(Turning, FourTurnsReturnEveryKindToItsSpawnOrientation) {
             f.game.Press(Key::Turn);
             ASSERT_EQ(f.ports.cues, std::vector<Cue>{Cue::Turn});
             EXPECT_EQ(f.game.fallingBrick()->shape(), kOrientationTable[kind][turns % 4]);
-            EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
         }
         EXPECT_EQ(f.game.fallingBrick()->shape(), kCatalogue[kind]);
     }
@@ -81,11 +79,11 @@ TEST(Turning, BricksThatLookTheSameStillTurnWithTheirCue) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         GameFixture f;
         f.setup.StartLevel(9, kind);
-        const std::vector<std::string> before = f.ports.Picture();
+        const std::vector<std::string> before = f.BoardWithBrick();
         f.ports.Forget();
         f.game.Press(Key::Turn);
         EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::Turn});
-        EXPECT_EQ(f.ports.Picture(), before);
+        EXPECT_EQ(f.BoardWithBrick(), before);
         EXPECT_EQ(f.game.fallingBrick()->shape(), kCatalogue[kind]);
     }
 }

@@ -10,7 +10,6 @@ namespace {
 
 using testing::EmptyRows;
 using testing::GameFixture;
-using testing::PaintOp;
 using testing::RandomForKind;
 using TimerWrite = testing::FakePorts::TimerWrite;
 
@@ -22,9 +21,9 @@ TEST(Tick, FirstTickBringsABrickInAtTheTopSilently) {
     f.game.FallTick();
     EXPECT_EQ(f.game.fallingBrick(), (Brick{7, 0, 7, 0}));
     EXPECT_TRUE(f.ports.cues.empty());
-    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 170}}));
-    EXPECT_EQ(f.ports.Picture(0)[0], "0000000500000");
-    EXPECT_EQ(f.ports.Picture(0)[1], "0000005550000");
+    EXPECT_EQ(f.ports.timerWrites, (std::vector<TimerWrite>{{Timer::Fall, 170ms}}));
+    EXPECT_EQ(f.BoardWithBrick()[0], "0000000500000");
+    EXPECT_EQ(f.BoardWithBrick()[1], "0000005550000");
 }
 
 TEST(Tick, FallStepMovesOneRowWithTheCueOfItsSpeed) {
@@ -34,12 +33,9 @@ TEST(Tick, FallStepMovesOneRowWithTheCueOfItsSpeed) {
     f.game.FallTick();
     EXPECT_EQ(f.game.fallingBrick()->row, 1);
     EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FallStep});
-    EXPECT_EQ(f.ports.Picture(0)[0], "0000000000000");
-    EXPECT_EQ(f.ports.Picture(0)[1], "0000000500000");
-    EXPECT_EQ(f.ports.Picture(0)[2], "0000005550000");
-    // The cell the T's top leaves is painted empty first.
-    ASSERT_FALSE(f.ports.paints.empty());
-    EXPECT_EQ(f.ports.paints[0], (PaintOp{PaintOp::kCell, 0, 8, kEmptyCell}));
+    EXPECT_EQ(f.BoardWithBrick()[0], "0000000000000");
+    EXPECT_EQ(f.BoardWithBrick()[1], "0000000500000");
+    EXPECT_EQ(f.BoardWithBrick()[2], "0000005550000");
 
     f.game.Press(Key::Down);
     f.ports.Forget();
@@ -53,7 +49,7 @@ TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
     f.game.Press(Key::Turn);
     f.game.Press(Key::Turn);  // "10", "10", "11"
     f.game.Press(Key::Down);
-    ASSERT_EQ(f.game.fallInterval(), 7);
+    ASSERT_EQ(f.game.fallInterval(), 7ms);
     std::vector<Cue> cues;
     while (f.game.fallingBrick()->row < 18) {
         f.game.FallTick();
@@ -68,10 +64,7 @@ TEST(Tick, LandingAfterAFastFallKeepsTheCellsAndTheNextBrickStartsAfresh) {
               (std::vector<std::string>{"0000001000000", "0000001000000", "0000001100000"}));
     // The next brick comes in unturned, at the level's speed.
     EXPECT_EQ(f.game.fallingBrick(), (Brick{8, 0, 7, 0}));
-    EXPECT_EQ(f.game.fallInterval(), 170);
-    EXPECT_EQ(f.ports.Picture(), f.BoardWithBrick());
-    // Landing paints nothing; only the new brick is drawn.
-    EXPECT_EQ(f.ports.paints.size(), 1u);
+    EXPECT_EQ(f.game.fallInterval(), 170ms);
     f.ports.Forget();
     f.game.FallTick();
     EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::FallStep});
@@ -95,28 +88,25 @@ TEST(Tick, BlockedAtTheTopEndsTheGame) {
     f.ports.Forget();
     f.ports.randoms = {RandomForKind(11, 3)};
     f.game.FallTick();
-    const View v = f.game.view();
     EXPECT_EQ(f.game.playState(), PlayState::Idle);
-    EXPECT_EQ(f.game.fallInterval(), 0);
-    EXPECT_TRUE(v.gameOverShown);
-    EXPECT_EQ(v.startLevel.caption, "Restart Level 3");
-    EXPECT_TRUE(v.startLevel.enabled);
-    EXPECT_FALSE(v.pause.enabled);
+    EXPECT_EQ(f.game.fallInterval(), 0ms);
+    EXPECT_TRUE(f.game.gameOver().has_value());
+    EXPECT_TRUE(f.game.StartRestarts());
+    EXPECT_EQ(f.game.levelToStart(), 3);
+    EXPECT_TRUE(f.game.CanClick(Button::StartLevel));
+    EXPECT_FALSE(f.game.CanClick(Button::Pause));
     EXPECT_EQ(f.ports.cues, std::vector<Cue>{Cue::GameOver});
     EXPECT_EQ(f.ports.timerWrites,
-              (std::vector<TimerWrite>{{Timer::Fall, 0}, {Timer::Blink, 250}}));
+              (std::vector<TimerWrite>{{Timer::Fall, 0ms}, {Timer::Blink, 250ms}}));
     // The blocked brick never reaches the board.
     EXPECT_EQ(f.Board(), rows);
-    // One further brick, the bar of three, is painted at the top; then 22 rows of 13 random
-    // squares cover the playfield, the last row below the floor.
-    ASSERT_EQ(f.ports.paints.size(), 3u + 22u * 13u);
-    EXPECT_EQ(f.ports.paints[0], (PaintOp{PaintOp::kCell, 0, 7, 6}));
-    EXPECT_EQ(f.ports.paints[3].kind, PaintOp::kCover);
-    EXPECT_EQ(f.ports.paints[3].row, 0);
-    EXPECT_EQ(f.ports.paints[3].column, 1);
-    EXPECT_EQ(f.ports.paints.back().kind, PaintOp::kCover);
-    EXPECT_EQ(f.ports.paints.back().row, 21);
-    EXPECT_EQ(f.ports.paints.back().column, 13);
+    // The lost T stays where it was; one further brick, the bar of three, comes in at the top;
+    // then 22 rows of 13 random squares cover the playfield, the last row below the floor.
+    ASSERT_TRUE(f.game.gameOver());
+    EXPECT_EQ(f.game.gameOver()->lost, (Brick{7, 0, 7, 0}));
+    EXPECT_EQ(f.game.gameOver()->last, (Brick{11, 0, 7, 0}));
+    EXPECT_EQ(f.game.gameOver()->cover.size(), 22u);
+    EXPECT_FALSE(f.game.fallingBrick());
     EXPECT_TRUE(f.game.IsConsistent());
 }
 
@@ -127,7 +117,7 @@ TEST(Tick, BrickComeInOverLandedCellsEndsTheGameInsteadOfFallingThrough) {
     f.setup.StartLevel(1, 7).LandedCells(rows);
     f.game.FallTick();
     EXPECT_EQ(f.game.playState(), PlayState::Idle);
-    EXPECT_TRUE(f.game.view().gameOverShown);
+    EXPECT_TRUE(f.game.gameOver().has_value());
     EXPECT_EQ(f.Board(), rows);
 }
 
@@ -140,10 +130,13 @@ TEST(Tick, GameOverCoverColoursAreOneToThirteen) {
     f.ports.randoms = {RandomForKind(8, 1), 0.0f, 0.99999994f};
     f.game.FallTick();
     // After the single cell, the first two squares of the cover: colour 1 (r = 0) and colour 13
-    // (r just below 1).
-    ASSERT_GE(f.ports.paints.size(), 3u);
-    EXPECT_EQ(f.ports.paints[1], (PaintOp{PaintOp::kCover, 0, 1, 1}));
-    EXPECT_EQ(f.ports.paints[2], (PaintOp{PaintOp::kCover, 0, 2, 13}));
+    // (r just below 1); the rest in the colour of the fallback.
+    ASSERT_TRUE(f.game.gameOver());
+    EXPECT_EQ(f.game.gameOver()->last.kind, 8);
+    const auto& cover = f.game.gameOver()->cover;
+    EXPECT_EQ(cover[0][0], 1);
+    EXPECT_EQ(cover[0][1], 13);
+    EXPECT_EQ(cover[kCoverRows - 1][kColumns - 1], 1);
 }
 
 TEST(Tick, IgnoredUnlessALevelIsInPlay) {
@@ -175,7 +168,6 @@ TEST(Tick, IgnoredUnlessALevelIsInPlay) {
         f.ports.Forget();
         f.game.FallTick();
         EXPECT_EQ(f.game.fallingBrick(), brick);
-        EXPECT_TRUE(f.ports.paints.empty());
         EXPECT_TRUE(f.ports.cues.empty());
     }
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window driven as a player drives it: real clicks and keys, ticks delivered by hand, and the
-// picture checked pixel by pixel at places computed from twips. Every test runs at the pixel
+// picture checked pixel by pixel at places computed from the layout. Every test runs at the pixel
 // ratio of its process (ctest runs the suite at 1 and at 2).
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,19 +16,28 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "tests/fake_ports.h"
+#include "tests/ui/arranged_window.h"
+#include "ui/cells.h"
 #include "ui/controltable.h"
-#include "ui/mainwindow.h"
-#include "ui/picturebox.h"
+#include "ui/length.h"
+#include "ui/palette.h"
+#include "ui/panel.h"
 
 namespace ui {
 namespace {
 
 using engine::Cue;
-using engine::Rgb;
+using Rgb = Rgb24;
+
+// Logical pixels of a length, as the window places its controls at 96 dpi.
+int Pixels(Length length) {
+    return Scale().ToPixels(length);
+}
 
 // At level 1 (11 kinds) r = 0.6 draws kind 7, the T; at game over it paints colour 8.
 constexpr float kDrawsKind7 = 0.6f;
@@ -36,7 +46,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fakes.fallback = kDrawsKind7;
-        window = std::make_unique<MainWindow>(fakes, fakes);
+        window = std::make_unique<testing::ArrangedWindow>(fakes, fakes);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -67,25 +77,27 @@ class WindowTest : public ::testing::Test {
 
     QImage Screen() const { return window->grab().toImage(); }
 
-    // The device pixel that shows the point (x, y), in twips of a container's inner area.
-    QPoint DevicePoint(const char* container, int x, int y) const {
+    // The device pixel a point of the layout falls in, at this process's pixel ratio.
+    int Device(Length at) const { return Scale().DevicePixel(at, Ratio()); }
+
+    // The device pixel that shows the point (x, y) of a container's inner area.
+    QPoint DevicePoint(const char* container, Length x, Length y) const {
         QPoint origin(0, 0);
         if (std::string(container) != "mainWindow") {
-            auto* box = qobject_cast<PictureBox*>(Control(container));
-            origin = box->mapTo(window.get(), QPoint(box->borderWidth(), box->borderWidth()));
+            auto* panel = qobject_cast<Panel*>(Control(container));
+            origin = panel->mapTo(window.get(), QPoint(panel->borderWidth(), panel->borderWidth()));
         }
         const double r = Ratio();
-        return QPoint(static_cast<int>(std::floor(origin.x() * r + x * r / 15.0)),
-                      static_cast<int>(std::floor(origin.y() * r + y * r / 15.0)));
+        return QPoint(static_cast<int>(origin.x() * r) + Device(x),
+                      static_cast<int>(origin.y() * r) + Device(y));
     }
-    QColor On(const QImage& screen, const char* container, int x, int y) const {
+    QColor On(const QImage& screen, const char* container, Length x, Length y) const {
         return screen.pixelColor(DevicePoint(container, x, y));
     }
-    // The playfield's own picture, at a point in twips.
-    QColor Cell(int x, int y) const {
-        const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
-        return image.pixelColor(static_cast<int>(std::floor(x * Ratio() / 15.0)),
-                                static_cast<int>(std::floor(y * Ratio() / 15.0)));
+    // The playfield's own picture, at a point of its drawing area.
+    QColor Cell(Length x, Length y) const {
+        const QImage& image = qobject_cast<Panel*>(Control("playfield"))->image();
+        return image.pixelColor(Device(x), Device(y));
     }
 
     void StartLevel1() {
@@ -94,7 +106,7 @@ class WindowTest : public ::testing::Test {
     }
 
     engine::testing::FakePorts fakes;  // the speakers and the dice
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<testing::ArrangedWindow> window;
 };
 
 ::testing::AssertionResult Near(QColor actual, Rgb expected, int tolerance) {
@@ -109,18 +121,18 @@ class WindowTest : public ::testing::Test {
            << int(expected.g) << ", " << int(expected.b) << ")";
 }
 
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kMagenta{128, 0, 128};
-constexpr Rgb kGrey{128, 128, 128};
+constexpr Rgb kYellow = kPalette[engine::kLightYellow];
+constexpr Rgb kBlack = kPalette[engine::kBlack];
+constexpr Rgb kMagenta = kPalette[5];
+constexpr Rgb kGrey = kPalette[8];
 
 // ---------------------------------------------------------------- the window and its layout
 
-TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedClientArea) {
+TEST_F(WindowTest, WindowHasItsTitleIconAndFixedSize) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" BRIKKA"));
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage().size(), QSize(32, 32));
-    EXPECT_EQ(window->size(), QSize(kClientWidth / 15, kClientHeight / 15));
+    EXPECT_EQ(window->size(), QSize(Pixels(kWindowWidth), Pixels(kWindowHeight)));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->objectName(), QStringLiteral("mainWindow"));
     // Shapes and lines are painted by their container; they are no widgets.
@@ -130,7 +142,7 @@ TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedClientArea) {
 // Panels and buttons as the game's layout places them.
 TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
     for (const ControlEntry& entry : kControls) {
-        if (entry.kind != ControlKind::PictureBox && entry.kind != ControlKind::Button)
+        if (entry.kind != ControlKind::Panel && entry.kind != ControlKind::Button)
             continue;
         const std::string name(entry.name);
         const std::string parent(entry.parent);
@@ -138,20 +150,20 @@ TEST_F(WindowTest, PanelsAndButtonsSitWhereTheLayoutPlacesThem) {
         QWidget* w = Control(name.c_str());
         int border = 0;
         if (parent != "mainWindow") {
-            border = qobject_cast<PictureBox*>(Control(parent.c_str()))->borderWidth();
+            border = qobject_cast<Panel*>(Control(parent.c_str()))->borderWidth();
             EXPECT_EQ(w->parentWidget(), Control(parent.c_str()));
         }
         const Place& p = entry.place;
-        EXPECT_EQ(w->geometry(),
-                  QRect(p.left / 15 + border, p.top / 15 + border, p.width / 15, p.height / 15));
+        EXPECT_EQ(w->geometry(), QRect(Pixels(p.left) + border, Pixels(p.top) + border,
+                                       Pixels(p.width), Pixels(p.height)));
     }
     // The playfield's drawing area lies inside its one-pixel border.
-    auto* playfield = qobject_cast<PictureBox*>(Control("playfield"));
+    auto* playfield = qobject_cast<Panel*>(Control("playfield"));
     const Place& outer = kControls[IndexOf(kPlayfield)].place;
     EXPECT_EQ(playfield->borderWidth(), 1);
     EXPECT_EQ(playfield->image().size(),
-              QSize(outer.width / 15 - 2, outer.height / 15 - 2) * Ratio());
-    EXPECT_EQ(qobject_cast<PictureBox*>(Control("finishedPanel"))->borderWidth(), 2);
+              QSize(Pixels(outer.width) - 2, Pixels(outer.height) - 2) * Ratio());
+    EXPECT_EQ(qobject_cast<Panel*>(Control("finishedPanel"))->borderWidth(), 2);
 }
 
 TEST_F(WindowTest, LabelsAreTransparentAndNeverTakeTheFocus) {
@@ -221,7 +233,7 @@ TEST_F(WindowTest, PanelsCoverTheLabelsAndButtonsBehindThem) {
 
 struct Sample {
     const char* surface;
-    int x, y;  // twips in the surface's inner area
+    Length x, y;  // in the surface's inner area
     Rgb colour;
     int tolerance;
 };
@@ -229,7 +241,7 @@ struct Sample {
 const Sample kStartSamples[] = {
     {"mainWindow", 40, 2000, {0, 0, 255}, 0},    // background, left part at full blue
     {"mainWindow", 2420, 4300, {0, 0, 255}, 2},  // ... up to x = 2450
-    {"mainWindow", 3000, 4300, {0, 0, 200}, 2},  // then one shade less per 10 twips
+    {"mainWindow", 3000, 4300, {0, 0, 200}, 2},  // then one shade less per 10 units
     {"mainWindow", 3965, 4300, {0, 0, 103}, 2},
     {"mainWindow", 110, 2000, {0, 0, 250}, 3},  // outer edge of the band around the playfield
     {"mainWindow", 1200, 710, {0, 0, 250}, 3},
@@ -243,8 +255,8 @@ const Sample kStartSamples[] = {
 TEST_F(WindowTest, StartWindowShowsItsGradients) {
     const QImage screen = Screen();
     for (const Sample& s : kStartSamples) {
-        SCOPED_TRACE(std::string(s.surface) + " " + std::to_string(s.x) + "," +
-                     std::to_string(s.y));
+        SCOPED_TRACE(std::string(s.surface) + " " + std::to_string(s.x.units) + "," +
+                     std::to_string(s.y.units));
         EXPECT_TRUE(Near(On(screen, s.surface, s.x, s.y), s.colour, s.tolerance));
     }
     // The status box has a one-pixel outline in the window-text colour.
@@ -268,8 +280,8 @@ TEST_P(PanelGradientTest, PanelShowsItsGradient) {
     }
     const QImage screen = Screen();
     for (const Sample& s : p.samples) {
-        SCOPED_TRACE(std::string(s.surface) + " " + std::to_string(s.x) + "," +
-                     std::to_string(s.y));
+        SCOPED_TRACE(std::string(s.surface) + " " + std::to_string(s.x.units) + "," +
+                     std::to_string(s.y.units));
         ASSERT_TRUE(Control(s.surface)->isVisible());
         EXPECT_TRUE(Near(On(screen, s.surface, s.x, s.y), s.colour, s.tolerance));
     }
@@ -292,57 +304,61 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"helpPanel", 90, 2000, {124, 62, 93}, 2},
                                     {"helpPanel", 1000, 3860, {42, 21, 31}, 2}}}));
 
-// The About gradient stops 25 twips short of the panel's right inner edge, where the panel's own
+// The About gradient stops 25 units short of the panel's right inner edge, where the panel's own
 // colour stays in its picture; on screen the panel's 5-pixel frame is drawn over that strip.
 TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
-    const QImage& image = qobject_cast<PictureBox*>(Control("aboutPanel"))->image();
-    const int strip = image.width() - static_cast<int>(std::lround(2600 * Ratio() / 15));
-    EXPECT_GE(strip, static_cast<int>(25 * Ratio() / 15));
+    const QImage& image = qobject_cast<Panel*>(Control("aboutPanel"))->image();
+    const int strip = image.width() - (Scale().DeviceSpan(0, 2600, Ratio()).second + 1);
+    EXPECT_GE(strip, Device(25));
     for (int y : {3, 1000, 3300}) {
-        const int row = static_cast<int>(y * Ratio() / 15);
+        const int row = Device(y);
         EXPECT_EQ(image.pixelColor(image.width() - 1, row), QColor(192, 0, 192)) << y;
         EXPECT_EQ(image.pixelColor(image.width() - strip, row), QColor(192, 0, 192)) << y;
         EXPECT_NE(image.pixelColor(image.width() - strip - 1, row), QColor(192, 0, 192)) << y;
     }
 }
 
-// A box's starting picture waits until the box is first needed; drawing that comes earlier lands
-// on top of it, and a clear before then leaves only the background.
-TEST(PictureBoxTest, StartingPictureComesFirstUnlessCleared) {
-    const QColor background(0, 0, 255), start(255, 0, 0), drawn(0, 255, 0);
-    PictureBox box(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
-    box.PaintOnFirstUse([&box, start] { box.Fill({0, 0, 300, 150}, start); });
-    box.Fill({0, 0, 15, 15}, drawn);
-    EXPECT_EQ(box.image().pixelColor(0, 0), drawn);
-    EXPECT_EQ(box.image().pixelColor(19, 9), start);
-
-    PictureBox cleared(Frame::None, 0, background, QSize(20, 10), Twips(), 1.0, nullptr);
-    cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
-    cleared.Clear();
-    EXPECT_EQ(cleared.image().pixelColor(19, 9), background);
-    // Once the image exists, a starting picture is painted at once.
-    cleared.PaintOnFirstUse([&cleared, start] { cleared.Fill({0, 0, 300, 150}, start); });
-    EXPECT_EQ(cleared.image().pixelColor(19, 9), start);
+// A panel's look is drawn once, when the panel is first needed, over its background; its scene
+// is drawn over the look at every paint, from whatever the scene reads then.
+TEST(PanelTest, SceneIsDrawnOverTheLookFromTheStateOfTheMoment) {
+    const QColor background(0, 0, 255), look(255, 0, 0), scene(0, 255, 0);
+    Panel panel(Frame::None, 0, background, QSize(20, 10), Scale(), 1.0, nullptr);
+    int looks = 0;
+    panel.PaintLook([&](Canvas& canvas) {
+        ++looks;
+        canvas.Fill({0, 0, 150, 150}, look);
+    });
+    EXPECT_EQ(looks, 0) << "the look waits until the panel is first needed";
+    Length sceneRight = 15;
+    panel.SetScene([&](Canvas& canvas) { canvas.Fill({0, 0, sceneRight, 15}, scene); });
+    EXPECT_EQ(panel.image().pixelColor(0, 0), scene);
+    EXPECT_EQ(panel.image().pixelColor(5, 0), look);
+    EXPECT_EQ(panel.image().pixelColor(19, 9), background);
+    sceneRight = 90;
+    EXPECT_EQ(panel.image().pixelColor(5, 0), scene);
+    sceneRight = 15;
+    EXPECT_EQ(panel.image().pixelColor(5, 0), look) << "the scene leaves nothing behind";
+    EXPECT_EQ(looks, 1);
 }
 
 // ---------------------------------------------------------------- the playfield
 
-// The device pixels of a row of the playfield's picture, from x1 to x2 in twips, as runs of one
-// colour: Y light yellow, K black, M magenta, G grey, ? anything else.
-std::string Runs(const QImage& image, double ratio, int x1, int x2, int y) {
+// The device pixels of a row of the playfield's picture, from x1 to x2, as runs of one colour:
+// Y light yellow, K black, M magenta, G grey, ? anything else.
+std::string Runs(const QImage& image, double ratio, Length x1, Length x2, Length y) {
     std::string runs;
-    const int row = static_cast<int>(std::floor(y * ratio / 15.0));
-    for (int x = static_cast<int>(std::floor(x1 * ratio / 15.0));
-         x <= static_cast<int>(std::floor(x2 * ratio / 15.0)); ++x) {
+    const Scale scale;
+    const int row = scale.DevicePixel(y, ratio);
+    for (int x = scale.DevicePixel(x1, ratio); x <= scale.DevicePixel(x2, ratio); ++x) {
         const QColor c = image.pixelColor(x, row);
         char k = '?';
-        if (c == QColor(255, 255, 0))
+        if (c == ColourOf(engine::kLightYellow))
             k = 'Y';
-        if (c == QColor(0, 0, 0))
+        if (c == ColourOf(engine::kBlack))
             k = 'K';
-        if (c == QColor(128, 0, 128))
+        if (c == ColourOf(5))
             k = 'M';
-        if (c == QColor(128, 128, 128))
+        if (c == ColourOf(8))
             k = 'G';
         if (runs.empty() || runs.back() != k)
             runs += k;
@@ -353,7 +369,7 @@ std::string Runs(const QImage& image, double ratio, int x1, int x2, int y) {
 TEST_F(WindowTest, ABrickComingInShowsItsSquaresWithBordersAndGutters) {
     StartLevel1();
     ASSERT_EQ(Game().fallingBrick()->kind, 7);
-    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
+    const QImage& image = qobject_cast<Panel*>(Control("playfield"))->image();
     // Top row "050": only the middle square, (1060, 5)-(1200, 145).
     EXPECT_TRUE(Near(Cell(1130, 75), kMagenta, 0));
     EXPECT_TRUE(Near(Cell(975, 75), kYellow, 0));
@@ -361,11 +377,11 @@ TEST_F(WindowTest, ABrickComingInShowsItsSquaresWithBordersAndGutters) {
     EXPECT_EQ(Runs(image, Ratio(), 1050, 1210, 75), "YKMKY");
     // Lower row "555": three bordered squares with light-yellow gutters between them.
     EXPECT_EQ(Runs(image, Ratio(), 895, 1365, 230), "YKMKYKMKYKMKY");
-    // A square is 140 twips across and its gutter 15, as near as whole pixels come.
-    const int square = static_cast<int>(image.width() / 131.0 * 140 / 15);
+    // A square is 140 units across and its gutter 15, as near as whole pixels come.
+    const int square = Device(140);
     int width = 0;
     for (int x = 0; x < image.width(); ++x) {
-        if (image.pixelColor(x, static_cast<int>(230 * Ratio() / 15)) != QColor(255, 255, 0)) {
+        if (image.pixelColor(x, Device(230)) != ColourOf(engine::kLightYellow)) {
             ++width;
         }
     }
@@ -378,11 +394,41 @@ TEST_F(WindowTest, MovedBrickLeavesPlainLightYellowSquares) {
     StartLevel1();
     Key(Qt::Key_Left);
     ASSERT_EQ(Game().fallingBrick()->column, 6);
-    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
+    const QImage& image = qobject_cast<Panel*>(Control("playfield"))->image();
     // The old top square (1060, 5)-(1200, 145) and the old right square are erased without border.
     EXPECT_EQ(Runs(image, Ratio(), 1050, 1210, 75), "Y");
     EXPECT_EQ(Runs(image, Ratio(), 1205, 1365, 230), "Y");
     EXPECT_TRUE(Near(Cell(975, 75), kMagenta, 0));  // the new top square
+}
+
+// After a move the screen is asked to paint again the squares that the brick left and entered,
+// not the whole playfield.
+TEST_F(WindowTest, AMoveRepaintsTheSquaresItChangedOnly) {
+    StartLevel1();
+    QCoreApplication::processEvents();
+    auto* playfield = qobject_cast<Panel*>(Control("playfield"));
+    struct PaintRecorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    playfield->installEventFilter(&recorder);
+    Key(Qt::Key_Left);  // "050" over "555" from column 7 to column 6
+    QCoreApplication::processEvents();
+    playfield->removeEventFilter(&recorder);
+    auto middle = [playfield](engine::Row row, engine::Column column) {
+        const Corners square = SquareOf(row, column);
+        const int border = playfield->borderWidth();
+        return QPoint(Pixels((square.x1 + square.x2).units / 2) + border,
+                      Pixels((square.y1 + square.y2).units / 2) + border);
+    };
+    for (const auto& [row, column] : {std::pair{0, 7}, {0, 8}, {1, 6}, {1, 9}})
+        EXPECT_TRUE(recorder.painted.contains(middle(row, column))) << row << "," << column;
+    for (const auto& [row, column] : {std::pair{20, 1}, {10, 13}, {5, 7}})
+        EXPECT_FALSE(recorder.painted.contains(middle(row, column))) << row << "," << column;
 }
 
 TEST_F(WindowTest, PlayfieldPictureSurvivesAPanelOverIt) {
@@ -408,8 +454,8 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     EXPECT_FALSE(Button("pauseButton")->isEnabled());
     EXPECT_FALSE(Timer("fallTimer")->isActive());
     // r = 0.6 paints colour 8 everywhere: every cell grey with a black border. The fill starts
-    // at x = -25, five twips right of the board's cells.
-    const QImage& image = qobject_cast<PictureBox*>(Control("playfield"))->image();
+    // at x = -25, five units right of the board's cells.
+    const QImage& image = qobject_cast<Panel*>(Control("playfield"))->image();
     for (int row : {0, 3, 15, 20}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Runs(image, Ratio(), 905, 1372, 155 * row + 75), "YKGKYKGKYKGKY");
@@ -421,7 +467,7 @@ TEST_F(WindowTest, GameOverFillsTheBoardAndBlinks) {
     EXPECT_EQ(Timer("blinkTimer")->interval(), 250);
     for (int i = 0; i < 3; ++i) {
         Tick("blinkTimer");
-        const Rgb expected = engine::kPalette.at(Game().view().gameOverColour);
+        const Rgb expected = kPalette.at(Game().gameOverColour());
         EXPECT_TRUE(
             Near(Control("gameOverNotice")->palette().color(QPalette::WindowText), expected, 0));
     }
@@ -455,7 +501,7 @@ TEST_F(WindowTest, FinishingLevel10ShowsThePaintedPanel) {
     const QColor face = window->palette().color(QPalette::Button);
     EXPECT_EQ(On(screen, "finishedPanel", 1000, 4025), face);  // the band below the last stripe
     // Its sunken frame: every device pixel of it in one of the frame's shades, at any ratio.
-    auto* panel = qobject_cast<PictureBox*>(Control("finishedPanel"));
+    auto* panel = qobject_cast<Panel*>(Control("finishedPanel"));
     const QPalette& shades = panel->palette();
     const std::vector<QRgb> frame = {
         shades.color(QPalette::Dark).rgb(), shades.color(QPalette::Light).rgb(),
@@ -591,7 +637,7 @@ TEST_F(WindowTest, ExitClosesThroughTheGoodbyeCue) {
     EXPECT_FALSE(Timer("blinkTimer")->isActive());
 }
 
-TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueUnloadsOnce) {
+TEST_F(WindowTest, CloseArrivingDuringTheGoodbyeCueSaysGoodbyeOnce) {
     int closesDuringCue = 0;
     fakes.whilePlaying = [&](Cue cue) {
         if (cue != Cue::Goodbye)
@@ -617,9 +663,9 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
 };
 
-class KeyPreviewTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+class KeysTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(KeyPreviewTest, KeysReachTheGameWhicheverControlHasTheFocus) {
+TEST_P(KeysTest, KeysReachTheGameWhicheverControlHasTheFocus) {
     const KeyCase& k = GetParam();
     StartLevel1();
     Control(k.focus)->setFocus();
@@ -649,7 +695,7 @@ TEST_P(KeyPreviewTest, KeysReachTheGameWhicheverControlHasTheFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyPreviewTest,
+    Keys, KeysTest,
     ::testing::Values(KeyCase{"playfield", Qt::Key_Left, Qt::NoModifier},
                       KeyCase{"playfield", Qt::Key_Right, Qt::ShiftModifier},
                       KeyCase{"helpButton", Qt::Key_Left, Qt::NoModifier},

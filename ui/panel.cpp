@@ -1,60 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "ui/picturebox.h"
+#include "ui/panel.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
-PictureBox::PictureBox(Frame frame, int borderPixels, QColor background, QSize inner, Twips twips,
-                       double ratio, QWidget* parent)
-    : QWidget(parent),
-      frame_(frame),
-      border_(frame == Frame::None ? 0 : borderPixels),
-      background_(background),
-      twips_(twips),
-      ratio_(ratio),
-      deviceSize_(static_cast<int>(std::lround(inner.width() * ratio)),
-                  static_cast<int>(std::lround(inner.height() * ratio))) {
-    // The whole area is painted from the backing image: nothing of the parent shows through.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+void Canvas::Fill(Corners rect, QColor colour) {
+    FillDevice(scale_.DeviceRect(rect, ratio_), colour.rgb());
 }
 
-void PictureBox::MakeImage() {
-    if (!image_.isNull())
-        return;
-    image_ = QImage(deviceSize_, QImage::Format_RGB32);
-    image_.setDevicePixelRatio(ratio_);
-    image_.fill(background_);
-    if (firstPaint_) {
-        const std::function<void()> paint = std::move(firstPaint_);
-        firstPaint_ = nullptr;
-        paint();
-    }
-}
-
-const QImage& PictureBox::image() {
-    MakeImage();
-    return image_;
-}
-
-void PictureBox::PaintOnFirstUse(std::function<void()> paint) {
-    if (image_.isNull()) {
-        firstPaint_ = std::move(paint);
-    } else {
-        paint();
-    }
-}
-
-void PictureBox::Fill(TwipRect rect, QColor colour) {
-    FillDevice(twips_.DeviceRect(rect, ratio_), colour.rgb());
-}
-
-void PictureBox::Outline(TwipRect rect, QColor colour) {
-    const QRect r = twips_.DeviceRect(rect, ratio_);
+void Canvas::Outline(Corners rect, QColor colour) {
+    const QRect r = scale_.DeviceRect(rect, ratio_);
     const int w = std::max(1, static_cast<int>(std::lround(ratio_)));
     const QRgb rgb = colour.rgb();
     FillDevice(QRect(r.left(), r.top(), r.width(), std::min(w, r.height())), rgb);
@@ -63,57 +23,115 @@ void PictureBox::Outline(TwipRect rect, QColor colour) {
     FillDevice(QRect(r.right() - w + 1, r.top(), std::min(w, r.width()), r.height()), rgb);
 }
 
-void PictureBox::Clear() {
-    if (image_.isNull()) {
-        // The image will be made in the background colour: nothing painted before counts.
-        firstPaint_ = nullptr;
-    } else {
-        image_.fill(background_);
-    }
-    update();
-}
-
-void PictureBox::AddDecoration(const Decoration& decoration) {
-    decorations_.push_back(decoration);
-    update();
-}
-
-void PictureBox::FillDevice(QRect deviceRect, QRgb colour) {
-    MakeImage();
-    const QRect r = deviceRect.intersected(image_.rect());
+void Canvas::FillDevice(QRect deviceRect, QRgb colour) {
+    const QRect r = deviceRect.intersected(clip_);
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         std::fill(line + r.left(), line + r.right() + 1, colour);
     }
-    // A repaint paints hundreds of rectangles: the screen is asked once, for all of them, when
-    // the event loop next runs.
-    if (dirty_.isEmpty()) {
-        QMetaObject::invokeMethod(this, &PictureBox::UpdateDirty, Qt::QueuedConnection);
-    }
-    dirty_ |= r;
 }
 
-void PictureBox::UpdateDirty() {
-    // Whole logical pixels that hold the changed device pixels, in widget coordinates.
-    const QRectF logical(dirty_.left() / ratio_, dirty_.top() / ratio_, dirty_.width() / ratio_,
-                         dirty_.height() / ratio_);
-    dirty_ = QRect();
+Panel::Panel(Frame frame, int borderPixels, QColor background, QSize inner, Scale scale,
+             double ratio, QWidget* parent)
+    : QWidget(parent),
+      frame_(frame),
+      border_(frame == Frame::None ? 0 : borderPixels),
+      background_(background),
+      scale_(scale),
+      ratio_(ratio),
+      deviceSize_(static_cast<int>(std::lround(inner.width() * ratio)),
+                  static_cast<int>(std::lround(inner.height() * ratio))) {
+    // The whole area is painted from the image: nothing of the parent shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Panel::MakeImage() {
+    if (!image_.isNull())
+        return;
+    image_ = QImage(deviceSize_, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio_);
+    image_.fill(background_);
+    if (look_) {
+        const std::function<void(Canvas&)> paint = std::move(look_);
+        look_ = nullptr;
+        Canvas canvas(image_, scale_, ratio_);
+        paint(canvas);
+    }
+}
+
+void Panel::PaintLook(std::function<void(Canvas&)> paint) {
+    if (image_.isNull()) {
+        look_ = std::move(paint);
+        return;
+    }
+    Canvas canvas(image_, scale_, ratio_);
+    paint(canvas);
+    update();
+}
+
+void Panel::SetScene(Scene scene) {
+    scene_ = std::move(scene);
+    update();
+}
+
+void Panel::UpdateArea(Corners area) {
+    // Whole logical pixels that hold the device pixels of the area, in widget coordinates.
+    const QRect device = scale_.DeviceRect(area, ratio_);
+    const QRectF logical(device.left() / ratio_, device.top() / ratio_, device.width() / ratio_,
+                         device.height() / ratio_);
     update(logical.toAlignedRect().translated(border_, border_));
 }
 
-void PictureBox::showEvent(QShowEvent* event) {
-    // Before the first paint, so that the starting picture's drawing joins it.
+const QImage& Panel::Picture(QRect clip) {
+    MakeImage();
+    if (!scene_)
+        return image_;
+    // The scene's image is made once, and the look copied into it at every paint where it is to
+    // be painted: no memory is asked for while the game runs.
+    if (sceneImage_.isNull()) {
+        sceneImage_ = QImage(deviceSize_, QImage::Format_RGB32);
+        sceneImage_.setDevicePixelRatio(ratio_);
+    }
+    const QRect device = QRectF(clip.left() * ratio_, clip.top() * ratio_, clip.width() * ratio_,
+                                clip.height() * ratio_)
+                             .toAlignedRect()
+                             .intersected(sceneImage_.rect());
+    if (device.isEmpty())
+        return sceneImage_;
+    const auto rowBytes = static_cast<std::size_t>(device.width()) * sizeof(QRgb);
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        std::memcpy(reinterpret_cast<QRgb*>(sceneImage_.scanLine(y)) + device.left(),
+                    reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + device.left(),
+                    rowBytes);
+    }
+    Canvas canvas(sceneImage_, scale_, ratio_, device);
+    scene_(canvas);
+    return sceneImage_;
+}
+
+const QImage& Panel::image() {
+    return Picture(QRect(QPoint(0, 0), deviceSize_ / ratio_ + QSize(1, 1)));
+}
+
+void Panel::AddDecoration(const Decoration& decoration) {
+    decorations_.push_back(decoration);
+    update();
+}
+
+void Panel::showEvent(QShowEvent* event) {
+    // Before the first paint, so that the look's drawing joins it.
     MakeImage();
     QWidget::showEvent(event);
 }
 
-void PictureBox::paintEvent(QPaintEvent* event) {
-    MakeImage();
+void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(border_, border_), image_);
+    painter.drawImage(QPointF(border_, border_),
+                      Picture(event->rect().translated(-border_, -border_)));
 
     painter.translate(border_, border_);
     for (const Decoration& d : decorations_) {
@@ -156,7 +174,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     }
 }
 
-void PictureBox::PaintSunkenFrame(QPainter& painter, QRect outer) const {
+void Panel::PaintSunkenFrame(QPainter& painter, QRect outer) const {
     // The sunken panel of the desktop's classic look, two pixels wide: shadow above and to the
     // left, light below and to the right. Drawn as whole logical pixels, so that at every pixel
     // ratio each device pixel of the border is painted (this box paints all of its area itself).
