@@ -22,6 +22,7 @@
 #include "shell/sound/cueplayer.h"
 #include "shell/sound/soundsettings.h"
 #include "shell/standardstreams.h"
+#include "shell/startsteps.h"
 #include "shell/terminationsignals.h"
 #include "shell/windowsystem.h"
 #include "shell/windowwatch.h"
@@ -151,9 +152,11 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
     int cueFolder = -1;
     sound::CuePlayer cues(sound::CueFolder(&cueFolder));
     const shell::Descriptor closeCueFolder(cueFolder);
+    shell::StepDone("sound");
     scale = shell::FitOntoScreen(scale);
     ui::SetWindowScale(scale);
     ui::MainWindow window(cues, random);
+    shell::StepDone("window");
     // Nothing may be added to the window's caption, whatever name this copy gave itself before.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
     if (x11) {
@@ -161,9 +164,11 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
         shell::x11::SetWindowClass(window.winId(), QByteArrayLiteral(BRIKKA_APP_ID));
     }
     window.show();
+    shell::StepDone("show");
     shell::ReleaseHeldMessages();
 
     shell::WindowWatch watch(window, x11 ? static_cast<quintptr>(window.winId()) : 0);
+    QObject::connect(&watch, &shell::WindowWatch::firstFrame, [] { shell::StepDone("frame"); });
     QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
                      [&window, &watch, x11, scale](const shell::RestoreRequest& request) {
                          shell::BringToFront(window, watch, x11, scale, request);
@@ -183,6 +188,7 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
 }  // namespace
 
 int main(int argc, char** argv) {
+    shell::StepDone("main");
     // Nothing the program writes may land in a socket or display connection that took the
     // number of a closed stdin, stdout or stderr; a closed stderr must not end the game.
     shell::OpenStandardDescriptors();
@@ -197,6 +203,7 @@ int main(int argc, char** argv) {
     const double scale = shell::SettleScale();
     KeepLibrariesPrivate();
     UseUtf8Characters();
+    shell::StepDone("windowsystem");
 
     // Without a runtime folder of the user's Qt makes one of its own; one made for this copy goes
     // again at the end.
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
     // From here on SIGTERM, SIGINT, SIGHUP and the other signals that would end the program end
     // the game through its event loop.
     shell::TerminationSignals termination;
+    shell::StepDone("qt");
 
     QString noFolder;
     const QString folder = shell::SingleInstance::UserDirectory(&noFolder);
@@ -237,5 +245,6 @@ int main(int argc, char** argv) {
     }
     // An end without return from main takes the lock and socket along.
     std::atexit(shell::SingleInstance::RemoveFilesAtAbruptEnd);
+    shell::StepDone("onecopy");
     return RunTheGame(app, instance, termination, x11, scale);
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,8 +28,12 @@ WindowWatch::~WindowWatch() {
 
 bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose) {
-        if (const auto* handle = qobject_cast<QWindow*>(watched); handle && handle->isExposed())
+        if (const auto* handle = qobject_cast<QWindow*>(watched); handle && handle->isExposed()) {
+            // The window is painted and its picture handed on while this event is handled.
+            if (!onScreen_)
+                QTimer::singleShot(0, this, &WindowWatch::firstFrame);
             onScreen_ = true;
+        }
     }
     if (watched == &window_ && event->type() == QEvent::Close && !closing_) {
         closing_ = true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Watches the game's window from outside: when its closing begins, and when it is gone without
-// closing because another program destroyed it.
+// Watches the game's window from outside: when its first picture is out, when its closing begins,
+// and when it is gone without closing because another program destroyed it.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -22,6 +22,9 @@ class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
     bool WasOnScreen() const { return onScreen_; }
 
   signals:
+    // The window's first picture has been painted and handed to the window system: what start-up
+    // left for later may run now. Sent once.
+    void firstFrame();
     // The window is asked to close (Exit, the title bar, the game's own close): sent before the
     // goodbye cue, once.
     void closing();
