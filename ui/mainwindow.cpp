@@ -24,9 +24,6 @@
 namespace ui {
 namespace {
 
-// Start-up's scale factor below 1, for the windows built after it is settled.
-double gSettledScale = 1.0;
-
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -70,15 +67,11 @@ void SetText(QLabel* label, const std::string& text) {
 
 }  // namespace
 
-void SetWindowScale(double scale) {
-    gSettledScale = scale;
-}
-
-MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent)
+MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, double scale, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      twips_(gSettledScale),
+      twips_(scale),
       game_(engine::Ports{*this, sound, *this, *this, random, *this}) {
     setObjectName(TextOf(kWindow));
     setWindowTitle(TextOf(kWindowCaption));

@@ -20,10 +20,6 @@ namespace ui {
 
 class PictureBox;
 
-// A scale factor below 1, which Qt cannot paint, for the windows built from now on: start-up
-// settles it before the window is built.
-void SetWindowScale(double scale);
-
 class MainWindow final : public QWidget,
                          private engine::Painter,
                          private engine::Timers,
@@ -32,7 +28,10 @@ class MainWindow final : public QWidget,
     Q_OBJECT
   public:
     // The window is built with its gradients painted; it greets the player when it first shows.
-    MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent = nullptr);
+    // scale: a factor below 1, which Qt cannot paint, that the window applies itself (start-up
+    // settles it).
+    MainWindow(engine::Sound& sound, engine::Random& random, double scale = 1.0,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const engine::Game& game() const { return game_; }
