@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,9 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
     QObject::connect(&watch, &shell::WindowWatch::firstFrame, &window, [&sound] {
         shell::StepDone("frame");
         sound.Start();
+        // What the start needed for a moment, the cue files' bytes among it, goes back to the
+        // system.
+        malloc_trim(0);
         shell::StepDone("sound");
     });
     QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
