@@ -2,6 +2,7 @@
 // The one-copy start as a whole: lock, socket and folder together, as copies of the game meet.
 #include "shell/singleinstance.h"
 #include "shell/privatefolder.h"
+#include "shell/terminationsignals.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -391,4 +392,40 @@ TEST(SingleInstanceKeepsPlace, TakenSocketPlaceIsTakenBack) {
     }
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), "keep me");
+}
+
+// Start decides once. The first copy runs the game; a later copy hands what it was started with
+// to the running copy and ends with 0; one that finds the lock held and nobody answering, even
+// after a second look, ends with 1 and names the holder.
+TEST_F(SingleInstanceTest, StartRunsTheGameOrHandsOverAndEnds) {
+    const shell::LaunchContext launch{"launcher-7-host-brikka-0_TIME42", {}};
+    shell::TerminationSignals termination;
+
+    SingleInstance first(dir_.path());
+    const SingleInstance::Decision runs =
+        first.Start(launch, shell::WindowSystem::Wayland, termination);
+    EXPECT_TRUE(runs.runTheGame);
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+    SingleInstance later(dir_.path());
+    const SingleInstance::Decision handedOver =
+        later.Start(launch, shell::WindowSystem::Wayland, termination);
+    EXPECT_FALSE(handedOver.runTheGame);
+    EXPECT_EQ(handedOver.status, 0);
+    EXPECT_TRUE(restored.count() == 1 || restored.wait(3000));
+    EXPECT_EQ(restored.at(0).at(0).value<RestoreRequest>().startupId, launch.startupId);
+    first.Release();
+
+    QLockFile held(dir_.filePath("brikka.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance unanswered(dir_.path());
+    testing::internal::CaptureStderr();
+    const SingleInstance::Decision refused =
+        unanswered.Start(launch, shell::WindowSystem::Wayland, termination);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(refused.runTheGame);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(said.find(QStringLiteral("process %1 (").arg(::getpid()).toStdString()),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the game is not started twice"), std::string::npos) << said;
 }
