@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The yardstick for the game's start-up: an empty Qt Widgets window of the game's client size
-// and nothing else, started the way the game is started.
+// The yardstick for the game's start-up: a Qt Widgets window of the game's client size with one
+// button of text and nothing else, started the way the game is started: the least a window with
+// text costs.
 #include <QApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include "ui/controltable.h"
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     // is linked in.
     const ui::Scale scale;
     window.setFixedSize(scale.ToPixels(ui::kWindowWidth), scale.ToPixels(ui::kWindowHeight));
+    QPushButton button(QStringLiteral("Start Level 1"), &window);
+    button.move(8, 8);
     window.show();
     return app.exec();
 }

@@ -2,10 +2,14 @@
 // Starts a program and watches the X server for its window: prints the milliseconds from the
 // exec to the moment the window with the given title is mapped, the CPU milliseconds the
 // program used until then, and its resident memory then and a while later. Ends the program.
+// A program that notes its steps of start-up in the file BRIKKA_START_STEPS names (the game does)
+// has them printed too, timed from the same exec.
 //
 // usage: startwatch TITLE SETTLE_MS PROGRAM [ARGS...]
-// output: one line "mapped_ms=.. cpu_ms=.. rss_mapped_kb=.. rss_kb=.."; exit status 1 when
-// the window did not appear within 20 s.
+// output: one line "mapped_ms=.. cpu_ms=.. rss_mapped_kb=.. rss_kb=..", then one line
+// "steps NAME:MS:CPU_MS ..." when the program noted any (milliseconds since the exec, CPU
+// milliseconds of the program until then); exit status 1 when the window did not appear within
+// 20 s.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <dirent.h>
@@ -88,6 +93,21 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The steps the program noted, "NAME WALL_MS CPU_MS" a line on the monotonic clock, as one line
+// timed from started; empty when it noted none.
+std::string Steps(const std::string& file, double started) {
+    std::ifstream lines(file);
+    std::ostringstream out;
+    std::string name;
+    double wall = 0, cpu = 0;
+    while (lines >> name >> wall >> cpu) {
+        char step[160];
+        std::snprintf(step, sizeof step, " %s:%.1f:%.1f", name.c_str(), wall - started, cpu);
+        out << step;
+    }
+    return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +126,15 @@ int main(int argc, char** argv) {
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
+
+    char steps_file[] = "/tmp/startwatch-steps.XXXXXX";
+    const int steps_fd = mkstemp(steps_file);
+    if (steps_fd < 0) {
+        std::perror("startwatch: steps file");
+        return 2;
+    }
+    close(steps_fd);
+    setenv("BRIKKA_START_STEPS", steps_file, 1);
 
     const double started = NowMs();
     const pid_t pid = fork();
@@ -155,11 +184,16 @@ int main(int argc, char** argv) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(display);
+    const std::string steps = Steps(steps_file, started);
+    unlink(steps_file);
     if (mapped_ms < 0) {
         std::fprintf(stderr, "startwatch: no window titled '%s' within 20 s\n", title.c_str());
         return 1;
     }
     std::printf("mapped_ms=%.1f cpu_ms=%.1f rss_mapped_kb=%ld rss_kb=%ld\n", mapped_ms, cpu_ms,
                 rss_mapped, rss);
+    if (!steps.empty()) {
+        std::printf("steps%s\n", steps.c_str());
+    }
     return 0;
 }

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
     # build
     cmake g++ make pkg-config
-    # the game: Qt 6 widgets, network (single instance); the sound server's client library
+    # the game: Qt 6 widgets (and Qt Network for the one-copy tests); the sound server's client
+    # library
     qt6-base-dev qt6-qpa-plugins libgl-dev libpulse-dev
     # X11: the event that tells the game its window was destroyed, server times, activation
     libxcb1-dev

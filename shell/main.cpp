@@ -3,25 +3,25 @@
 // the window shown with its greeting, and the end through the window, a signal or the display.
 #include <QApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTime>
+
+#include <malloc.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "engine/random.h"
 #include "shell/activation.h"
-#include "shell/descriptor.h"
+#include "shell/latesound.h"
 #include "shell/messages.h"
 #include "shell/placement.h"
 #include "shell/privatefolder.h"
 #include "shell/singleinstance.h"
-#include "shell/sound/cueplayer.h"
 #include "shell/sound/soundsettings.h"
 #include "shell/standardstreams.h"
+#include "shell/startsteps.h"
 #include "shell/terminationsignals.h"
 #include "shell/windowsystem.h"
 #include "shell/windowwatch.h"
@@ -32,11 +32,6 @@
 #endif
 
 namespace {
-
-using Claimed = shell::SingleInstance::Claimed;
-
-// How long a later copy tries to reach the first one before it gives up.
-constexpr int kRestoreTimeoutMs = 1500;
 
 // The libraries below the game use only folders of the user's alone, start nothing the game does
 // not need and read no settings that would hold them for ever.
@@ -80,93 +75,44 @@ void NameTheGame() {
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIKKA_APP_ID));
 }
 
-// The line a later copy ends with when no copy of the game answered: what holds the lock and
-// what holds the socket's place, as far as this system tells.
-std::string NobodyAnswers(const shell::SingleInstance& instance) {
-    const QString lock = instance.LockHolder();
-    const QString socket = instance.SocketHolder();
-    const QString lockPart =
-        QStringLiteral("%1 holds the lock %2")
-            .arg(lock.isEmpty() ? QStringLiteral("another program") : lock, instance.lockName());
-    QString line;
-    if (socket.isEmpty())
-        line = lockPart + QStringLiteral(" but does not answer");
-    else if (!lock.isEmpty() && socket.startsWith(lock + QStringLiteral(" listens on ")))
-        line = lockPart + QStringLiteral(" and ") + socket.mid(lock.size() + 1) +
-               QStringLiteral(" but does not answer");
-    else if (lock.isEmpty())
-        line = socket + QStringLiteral(" but no copy of the game answers there");
-    else
-        line = lockPart + QStringLiteral(" and ") + socket +
-               QStringLiteral(", but no copy of the game answers");
-    return "brikka: " + shell::OneLine(line) + "; the game is not started twice\n";
-}
-
-// A later copy asks the running one to bring its window forward, passing on what it was started
-// with, and counts it done only once the running copy answers. Returns the status to end with;
-// nothing when the running copy went away meanwhile and this copy is to run the game after all
-// (claimed then says how).
-std::optional<int> HandOver(shell::SingleInstance& instance, const shell::LaunchContext& launch,
-                            bool x11, shell::TerminationSignals& termination, Claimed& claimed) {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("... duplicate instance."));
-    // The event loop runs while the answer is awaited: a signal that ends the program then ends
-    // this copy, whatever the answer.
-    bool ended = false;
-    const QMetaObject::Connection ending = QObject::connect(
-        &termination, &shell::TerminationSignals::received, [&ended] { ended = true; });
-    const auto disconnect = qScopeGuard([&ending] { QObject::disconnect(ending); });
-    shell::RestoreRequest request{x11 ? shell::x11::FreshTime() : 0, launch.startupId,
-                                  launch.activationToken};
-    // Started without a token on Wayland: one asked of the compositor lets the window at least
-    // ask for attention.
-    if (!x11 && launch.activationToken.isEmpty() && launch.startupId.isEmpty())
-        request.activationToken = shell::wayland::RequestToken(BRIKKA_APP_ID);
-    const bool sent = instance.SendRestoreRequest(kRestoreTimeoutMs, request);
-    if (x11)
-        shell::x11::EndStartupFeedback(launch.startupId);
-    if (sent || ended)
-        return 0;
-    // The running copy may have begun to close just then, letting go of the lock a moment after
-    // its socket, or be taking its socket's place back from another program: one more look.
-    claimed = instance.Claim();
-    if (claimed != Claimed::Later)
-        return std::nullopt;
-    if (instance.SendRestoreRequest(kRestoreTimeoutMs, request) || ended)
-        return 0;
-    // Holding the lock or the socket's place without answering: a copy that is stopped or hung,
-    // or another program. It is not pushed aside (it may be a copy that comes back), but named.
-    std::fputs(NobodyAnswers(instance).c_str(), stderr);
-    return 1;
-}
-
 float SecondsSinceMidnight() {
     return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
 // The running copy: the window is made, greets the player as it first shows, and the game runs
-// until the window closes, a signal comes or the window is gone.
+// until the window closes, a signal comes or the window is gone. What the window's first picture
+// does not need waits for it.
 int RunTheGame(QApplication& app, shell::SingleInstance& instance,
-               shell::TerminationSignals& termination, bool x11, double scale) {
+               shell::TerminationSignals& termination, shell::WindowSystem windowSystem,
+               double scale) {
     engine::TimeOfDayRandom random(SecondsSinceMidnight());
-    int cueFolder = -1;
-    sound::CuePlayer cues(sound::CueFolder(&cueFolder));
-    const shell::Descriptor closeCueFolder(cueFolder);
+    shell::LateSound sound;
     scale = shell::FitOntoScreen(scale);
-    ui::SetWindowScale(scale);
-    ui::MainWindow window(cues, random);
+    ui::MainWindow window(sound, random, scale);
+    shell::StepDone("window");
     // Nothing may be added to the window's caption, whatever name this copy gave itself before.
     QGuiApplication::setApplicationDisplayName(window.windowTitle());
+    const bool x11 = windowSystem == shell::WindowSystem::X11;
     if (x11) {
         window.move(shell::PlaceInView(window, window.pos()));
         shell::x11::SetWindowClass(window.winId(), QByteArrayLiteral(BRIKKA_APP_ID));
     }
     window.show();
+    shell::StepDone("show");
     shell::ReleaseHeldMessages();
 
     shell::WindowWatch watch(window, x11 ? static_cast<quintptr>(window.winId()) : 0);
+    QObject::connect(&watch, &shell::WindowWatch::firstFrame, &window, [&sound] {
+        shell::StepDone("frame");
+        sound.Start();
+        // What the start needed for a moment, the cue files' bytes among it, goes back to the
+        // system.
+        malloc_trim(0);
+        shell::StepDone("sound");
+    });
     QObject::connect(&instance, &shell::SingleInstance::restoreRequested, &window,
-                     [&window, &watch, x11, scale](const shell::RestoreRequest& request) {
-                         shell::BringToFront(window, watch, x11, scale, request);
+                     [&window, &watch, windowSystem, scale](const shell::RestoreRequest& request) {
+                         shell::BringToFront(window, watch, windowSystem, scale, request);
                      });
     // Once closing has begun this copy no longer counts: a start during the goodbye cue runs.
     QObject::connect(&watch, &shell::WindowWatch::closing, &instance,
@@ -183,6 +129,7 @@ int RunTheGame(QApplication& app, shell::SingleInstance& instance,
 }  // namespace
 
 int main(int argc, char** argv) {
+    shell::StepDone("main");
     // Nothing the program writes may land in a socket or display connection that took the
     // number of a closed stdin, stdout or stderr; a closed stderr must not end the game.
     shell::OpenStandardDescriptors();
@@ -197,6 +144,7 @@ int main(int argc, char** argv) {
     const double scale = shell::SettleScale();
     KeepLibrariesPrivate();
     UseUtf8Characters();
+    shell::StepDone("windowsystem");
 
     // Without a runtime folder of the user's Qt makes one of its own; one made for this copy goes
     // again at the end.
@@ -207,35 +155,17 @@ int main(int argc, char** argv) {
     if (!qtsFolderThere)
         shell::RemoveAtEnd(qtsFolder.filePath());
     NameTheGame();
-    const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+    const shell::WindowSystem windowSystem = shell::RunningWindowSystem();
     // From here on SIGTERM, SIGINT, SIGHUP and the other signals that would end the program end
     // the game through its event loop.
     shell::TerminationSignals termination;
+    shell::StepDone("qt");
 
-    QString noFolder;
-    const QString folder = shell::SingleInstance::UserDirectory(&noFolder);
-    shell::SingleInstance instance(folder);
-    Claimed claimed = instance.Claim();
-    if (claimed == Claimed::Later) {
-        if (const std::optional<int> status = HandOver(instance, launch, x11, termination, claimed))
-            return *status;
-    }
-    if (claimed == Claimed::Unguarded || instance.byName()) {
-        const std::string why = shell::OneLine(folder.isEmpty() ? noFolder : instance.problem());
-        const std::string name = shell::OneLine(instance.serverName());
-        if (claimed != Claimed::Unguarded)
-            std::fprintf(stderr, "brikka: %s; copies of the game find each other by its name %s\n",
-                         why.c_str(), name.c_str());
-        else if (instance.byName())
-            std::fprintf(stderr,
-                         "brikka: %s, and another user's program has the game's name %s; a second "
-                         "copy of the game would not be noticed\n",
-                         why.c_str(), name.c_str());
-        else
-            std::fprintf(stderr, "brikka: %s; a second copy of the game would not be noticed\n",
-                         why.c_str());
-    }
-    // An end without return from main takes the lock and socket along.
-    std::atexit(shell::SingleInstance::RemoveFilesAtAbruptEnd);
-    return RunTheGame(app, instance, termination, x11, scale);
+    shell::SingleInstance instance;
+    const shell::SingleInstance::Decision decision =
+        instance.Start(launch, windowSystem, termination);
+    if (!decision.runTheGame)
+        return decision.status;
+    shell::StepDone("onecopy");
+    return RunTheGame(app, instance, termination, windowSystem, scale);
 }

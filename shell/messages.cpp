@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/singleinstance.h"
+#include "shell/abruptend.h"
 #include "shell/standardstreams.h"
 #include "shell/windowsystem.h"
 
@@ -30,7 +30,7 @@ std::string DisplayFailure() {
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        SingleInstance::RemoveFilesAtAbruptEnd();
+        RemoveNow();
         std::fputs(DisplayFailure().c_str(), stderr);
         std::fflush(stderr);
         FlushStandardError();
@@ -44,7 +44,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg || message.contains(QStringLiteral("connection broke")) ||
         message.contains(QStringLiteral("connection experienced a fatal error"))) {
-        SingleInstance::RemoveFilesAtAbruptEnd();
+        RemoveNow();
     }
     gDefaultHandler(type, context, message);
     // Qt aborts after a fatal message, without ending through exit().

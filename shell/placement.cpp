@@ -60,8 +60,9 @@ QPoint PlaceInView(const QWidget& window, QPoint place) {
                   std::clamp(place.y(), room.top(), std::max(room.top(), bottom)));
 }
 
-void BringToFront(QWidget& window, const WindowWatch& watch, bool x11, double scale,
-                  const RestoreRequest& request) {
+void BringToFront(QWidget& window, const WindowWatch& watch, WindowSystem windowSystem,
+                  double scale, const RestoreRequest& request) {
+    const bool x11 = windowSystem == WindowSystem::X11;
     // A window that another program took off the screen without minimizing it is shown afresh;
     // one still on its way to the screen (the copies were started together) is left to arrive.
     const QWindow* handle = window.windowHandle();

@@ -6,6 +6,7 @@
 #include <QPoint>
 
 #include "shell/restorerequest.h"
+#include "shell/windowsystem.h"
 
 class QWidget;
 
@@ -23,8 +24,8 @@ QPoint PlaceInView(const QWidget& window, QPoint place);
 
 // Brings the window back from minimized or from off the screen, and forward, with what the
 // later copy passed on so that the window manager lets it; where it still refuses, the window
-// asks for attention. x11: the window is on an X server; scale: the window's own.
-void BringToFront(QWidget& window, const WindowWatch& watch, bool x11, double scale,
-                  const RestoreRequest& request);
+// asks for attention. scale: the window's own.
+void BringToFront(QWidget& window, const WindowWatch& watch, WindowSystem windowSystem,
+                  double scale, const RestoreRequest& request);
 
 }  // namespace shell

@@ -4,18 +4,23 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+
+#include "shell/descriptor.h"
 
 namespace shell {
 
@@ -30,25 +35,28 @@ const QByteArray kAnswer = QByteArrayLiteral("BRIKKA RESTORING\n");
 constexpr int kClientTimeoutMs = 2000;
 // A real later copy is one client that speaks at once; more than this at once is a flood.
 constexpr int kMaxClients = 16;
+// Connections the system holds for the running copy until it takes them.
+constexpr int kBacklog = 50;
+// A later copy that finds every place in that queue taken tries again this often.
+constexpr int kQueueFullRetryMs = 10;
 // A folder set aside gets the first free one of these names.
 constexpr int kAsideNames = 100;
 
 // The process at the other end of a connected local socket, and its user; pid 0 when the system
 // does not tell.
-ucred CredentialsOf(const QLocalSocket& socket) {
+ucred CredentialsOf(int socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                     &credentials, &size) != 0)
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return ucred{0, static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
     return credentials;
 }
 
-qint64 PeerOf(const QLocalSocket& socket) {
+qint64 PeerOf(int socket) {
     return CredentialsOf(socket).pid;
 }
 
-bool OfThisUser(const QLocalSocket& socket) {
+bool OfThisUser(int socket) {
     return CredentialsOf(socket).uid == ::geteuid();
 }
 
@@ -58,44 +66,95 @@ bool IsAbstract(const QString& name) {
     return name.startsWith(QLatin1Char('@'));
 }
 
-// Connects to the name, within timeoutMs; to an abstract name only where this user listens.
-bool ConnectTo(QLocalSocket& socket, const QString& name, int timeoutMs) {
-    if (IsAbstract(name)) {
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(name.mid(1));
-    } else {
-        socket.connectToServer(name);
-    }
-    if (!socket.waitForConnected(timeoutMs))
+// The socket address of a name; false when the name does not fit one. An abstract name is as long
+// as its bytes, with no padding.
+bool AddressOf(const QString& name, sockaddr_un* address, socklen_t* length) {
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(IsAbstract(name) ? name.mid(1) : name);
+    const std::size_t start = IsAbstract(name) ? 1 : 0;
+    if (bytes.isEmpty() ||
+        start + static_cast<std::size_t>(bytes.size()) >= sizeof address->sun_path)
         return false;
-    return !IsAbstract(name) || OfThisUser(socket);
+    std::memcpy(address->sun_path + start, bytes.constData(),
+                static_cast<std::size_t>(bytes.size()));
+    *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
+                                     static_cast<std::size_t>(bytes.size()) + (start == 0 ? 1 : 0));
+    return true;
+}
+
+// A socket connected to the name within timeoutMs, or -1; to an abstract name only where this
+// user listens. It neither blocks nor outlives an exec.
+int ConnectTo(const QString& name, int timeoutMs) {
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!AddressOf(name, &address, &length))
+        return -1;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (socket < 0)
+            return -1;
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            if (!IsAbstract(name) || OfThisUser(socket))
+                return socket;
+            ::close(socket);
+            return -1;
+        }
+        const int error = errno;
+        ::close(socket);
+        // Only a full queue of connections is worth waiting for; nobody listens otherwise.
+        if (error != EAGAIN || deadline.hasExpired())
+            return -1;
+        QThread::msleep(kQueueFullRetryMs);
+    }
+}
+
+// Writes all of the bytes at once, or fails: a request is small enough never to wait.
+bool SendAll(int socket, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(socket, bytes.constData() + done,
+                                 static_cast<std::size_t>(bytes.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 // Waits for the running copy's answer until the deadline, the event loop running meanwhile.
-bool AwaitAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline) {
+bool AwaitAnswer(int socket, const QDeadlineTimer& deadline) {
     QByteArray received;
     QEventLoop loop;
     QTimer expiry;
     expiry.setSingleShot(true);
     QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        received += socket.read(kAnswer.size() - received.size());
+    QSocketNotifier readable(socket, QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+        char bytes[64];
+        const ssize_t n =
+            ::read(socket, bytes, static_cast<std::size_t>(kAnswer.size() - received.size()));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0) {
+            loop.quit();  // hung up, or gone
+            return;
+        }
+        received.append(bytes, n);
         if (received.size() == kAnswer.size() || !kAnswer.startsWith(received))
             loop.quit();
     });
     expiry.start(std::max<qint64>(deadline.remainingTime(), 0));
-    if (socket.state() == QLocalSocket::ConnectedState)
-        loop.exec();
+    loop.exec();
     return received == kAnswer;
 }
 
 }  // namespace
 
-RestoreListener::RestoreListener(QObject* parent) : QObject(parent) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &RestoreListener::AcceptConnections);
-}
+RestoreListener::RestoreListener(QObject* parent) : QObject(parent) {}
 
 RestoreListener::~RestoreListener() {
     Close();
@@ -103,89 +162,146 @@ RestoreListener::~RestoreListener() {
 
 bool RestoreListener::Listen(const QString& name) {
     abstract_ = IsAbstract(name);
-    if (abstract_) {
-        server_.close();
-        server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        return server_.listen(name.mid(1));
+    // Room first: stopping removes only the socket file this listener made.
+    if (!abstract_)
+        MakeRoom(name);
+    StopListening();
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!AddressOf(name, &address, &length))
+        return false;
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (server < 0)
+        return false;
+    const bool bound = ::bind(server, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    // The socket file is the user's alone, like the folder it lies in.
+    struct stat info {};
+    const bool ready = bound &&
+                       (abstract_ || (::chmod(address.sun_path, 0600) == 0 &&
+                                      ::lstat(address.sun_path, &info) == 0)) &&
+                       ::listen(server, kBacklog) == 0;
+    if (!ready) {
+        if (bound && !abstract_)
+            ::unlink(address.sun_path);
+        ::close(server);
+        return false;
     }
-    // Room first: closing removes whatever lies at the name, be it a file with something in it.
-    MakeRoom(name);
-    server_.close();
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    return server_.listen(name);
+    server_ = server;
+    if (!abstract_) {
+        path_ = QByteArray(address.sun_path);
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    }
+    accepting_ = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+    connect(accepting_, &QSocketNotifier::activated, this, &RestoreListener::AcceptConnections);
+    return true;
+}
+
+void RestoreListener::StopListening() {
+    if (server_ < 0)
+        return;
+    delete accepting_;
+    accepting_ = nullptr;
+    ::close(server_);
+    server_ = -1;
+    struct stat info {};
+    if (!path_.isEmpty() && ::lstat(path_.constData(), &info) == 0 && info.st_dev == device_ &&
+        info.st_ino == inode_) {
+        ::unlink(path_.constData());
+    }
+    path_.clear();
 }
 
 void RestoreListener::Close() {
-    server_.close();
+    StopListening();
     while (!clients_.isEmpty()) {
-        End(clients_.first().socket);
+        End(clients_.first().id);
     }
 }
 
 void RestoreListener::AcceptConnections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    for (;;) {
+        const int socket = ::accept4(server_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
         // Anybody may reach an abstract name: only this user's later copies are heard.
-        if (abstract_ && !OfThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+        if (abstract_ && !OfThisUser(socket)) {
+            ::close(socket);
             continue;
         }
         // Too many clients at once: the one waiting longest makes room, so that a flood of
         // silent clients cannot keep a real request out.
         if (clients_.size() >= kMaxClients) {
-            End(clients_.first().socket);
+            End(clients_.first().id);
         }
-        clients_.append(Client{socket, {}, {}});
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { End(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
-        QTimer::singleShot(kClientTimeoutMs, socket, [this, socket] { End(socket); });
+        const quint64 id = ++lastId_;
+        auto* readable = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        clients_.append(Client{id, socket, readable, {}, {}});
+        connect(readable, &QSocketNotifier::activated, this, [this, id] { Receive(id); });
+        QTimer::singleShot(kClientTimeoutMs, readable, [this, id] { End(id); });
     }
 }
 
-void RestoreListener::Receive(QLocalSocket* socket) {
+void RestoreListener::Receive(quint64 id) {
     const auto client = std::find_if(clients_.begin(), clients_.end(),
-                                     [socket](const Client& c) { return c.socket == socket; });
+                                     [id](const Client& c) { return c.id == id; });
     if (client == clients_.end())
         return;
-    if (client->request) {
-        socket->readAll();  // answered already: whatever follows changes nothing
+    char bytes[RestoreRequest::kMaxSize];
+    // Read no more than a request can hold; anything longer is not a request. Once answered,
+    // whatever follows changes nothing.
+    const std::size_t room =
+        client->request
+            ? sizeof bytes
+            : static_cast<std::size_t>(RestoreRequest::kMaxSize - client->received.size());
+    const ssize_t n = ::read(client->socket, bytes, room);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) {
+        End(id);  // hung up, or gone
         return;
     }
+    if (client->request)
+        return;
     QByteArray& received = client->received;
-    // Read no more than a request can hold; anything longer is not a request.
-    received.append(socket->read(RestoreRequest::kMaxSize - received.size()));
+    received.append(bytes, n);
     const qsizetype end = received.indexOf('\n');
     const qsizetype known = std::min(received.size(), kRequestStart.size());
     if (received.left(known) != kRequestStart.left(known)) {
-        End(socket);  // not ours from the first byte on
+        End(id);  // not ours from the first byte on
         return;
     }
     if (end < 0) {
         if (received.size() >= RestoreRequest::kMaxSize)
-            End(socket);
+            End(id);
         return;
     }
     // One line and nothing after it.
     client->request =
         end == received.size() - 1 ? RestoreRequest::Parse(received.left(end)) : std::nullopt;
     if (!client->request) {
-        End(socket);
+        End(id);
         return;
     }
-    socket->write(kAnswer);
+    SendAll(client->socket, kAnswer);
 }
 
-void RestoreListener::End(QLocalSocket* socket) {
+void RestoreListener::End(quint64 id) {
     const auto client = std::find_if(clients_.begin(), clients_.end(),
-                                     [socket](const Client& c) { return c.socket == socket; });
+                                     [id](const Client& c) { return c.id == id; });
     if (client == clients_.end())
         return;
     const std::optional<RestoreRequest> request = client->request;
+    // Unhooked before its descriptor goes, and freed once the event that may be running for it
+    // is over.
+    client->readable->setEnabled(false);
+    client->readable->deleteLater();
+    ::close(client->socket);
     clients_.erase(client);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-    if (request && server_.isListening())
+    if (request && isListening())
         emit restoreRequested(*request);
 }
 
@@ -197,14 +313,11 @@ bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest
     // The running copy may hold the lock a moment before it listens, or be taking its place back
     // from another program: try again until the deadline.
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        if (ConnectTo(socket, name, static_cast<int>(deadline.remainingTime()))) {
+        const Descriptor socket(ConnectTo(name, static_cast<int>(deadline.remainingTime())));
+        if (socket.get() >= 0) {
             if (listener != nullptr)
-                *listener = PeerOf(socket);
-            socket.write(request.Encode());
-            const bool answered = AwaitAnswer(socket, deadline);
-            socket.abort();
-            if (answered)
+                *listener = PeerOf(socket.get());
+            if (SendAll(socket.get(), request.Encode()) && AwaitAnswer(socket.get(), deadline))
                 return true;
         }
         if (!deadline.hasExpired())
@@ -214,10 +327,8 @@ bool SendRestoreRequest(const QString& name, int timeoutMs, const RestoreRequest
 }
 
 bool Answers(const QString& name, int timeoutMs) {
-    QLocalSocket socket;
-    const bool connected = ConnectTo(socket, name, timeoutMs);
-    socket.abort();
-    return connected;
+    const Descriptor socket(ConnectTo(name, timeoutMs));
+    return socket.get() >= 0;
 }
 
 QString WhatLiesAt(const QString& path) {

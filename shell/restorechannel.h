@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The local socket between copies of the game: the running copy listens on it, a later copy
-// sends its restore request there and ends. The running copy acts on well-formed requests only;
-// junk, a flood of clients or one that never speaks does nothing and never holds play up. It
-// answers each well-formed request with one fixed line: only that answer tells a later copy that
-// the game, and not some other program listening in its place, has the request.
+// The local socket between copies of the game, a plain Unix stream socket: the running copy
+// listens on it, a later copy sends its restore request there and ends. The running copy acts on
+// well-formed requests only; junk, a flood of clients or one that never speaks does nothing and
+// never holds play up. It answers each well-formed request with one fixed line: only that answer
+// tells a later copy that the game, and not some other program listening in its place, has the
+// request.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+#include <sys/types.h>
 
 #include <optional>
 
 #include "shell/restorerequest.h"
 
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace shell {
 
@@ -30,9 +32,9 @@ class RestoreListener final : public QObject {
     // of the user's alone (see MakeRoom), or an abstract name ("@name"), where only this user's
     // clients are heard. False when it cannot (an abstract name another program has).
     bool Listen(const QString& name);
-    // Stops listening and drops every client; the socket file goes.
+    // Stops listening and drops every client; the socket file it made goes.
     void Close();
-    bool isListening() const { return server_.isListening(); }
+    bool isListening() const { return server_ >= 0; }
 
   signals:
     // A well-formed restore request arrived. It is carried out once its sender, answered, hangs
@@ -42,19 +44,29 @@ class RestoreListener final : public QObject {
 
   private:
     struct Client {
-        QLocalSocket* socket = nullptr;
+        quint64 id = 0;
+        int socket = -1;
+        QSocketNotifier* readable = nullptr;
         QByteArray received;
         std::optional<RestoreRequest> request;  // answered, to be carried out at the end
     };
 
+    // Stops listening; the clients stay.
+    void StopListening();
     void AcceptConnections();
-    void Receive(QLocalSocket* socket);
+    void Receive(quint64 id);
     // The client goes; an answered request is carried out.
-    void End(QLocalSocket* socket);
+    void End(quint64 id);
 
     QList<Client> clients_;  // the oldest first
-    QLocalServer server_;
+    quint64 lastId_ = 0;
+    int server_ = -1;
+    QSocketNotifier* accepting_ = nullptr;
     bool abstract_ = false;
+    // The socket file this listener made, to be removed when it stops, if it is still that one.
+    QByteArray path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // Socket names are paths, or abstract names: "@" and the name, reachable by every user of the

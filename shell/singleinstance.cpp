@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,8 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/abruptend.h"
 #include "shell/privatefolder.h"
-#include "shell/windowsystem.h"
+#include "shell/terminationsignals.h"
 
 namespace shell {
 
@@ -22,6 +25,8 @@ namespace {
 
 // How long a copy that finds the lock's place taken waits for a live copy to answer.
 constexpr int kAnswerTimeoutMs = 1000;
+// How long a later copy tries to reach the first one before it gives up.
+constexpr int kRestoreTimeoutMs = 1500;
 
 const QString kLockFile = QStringLiteral("brikka.lock");
 const QString kSocketFile = QStringLiteral("brikka.socket");
@@ -36,6 +41,11 @@ struct Leftovers {
 };
 Leftovers gLeftovers;
 
+std::unique_ptr<CopyLock> LockIn(const QString& folder) {
+    return std::make_unique<CopyLock>(folder.isEmpty() ? QString()
+                                                       : QDir(folder).filePath(kLockFile));
+}
+
 void Remember(char* into, std::size_t size, const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     if (static_cast<std::size_t>(bytes.size()) < size)
@@ -44,11 +54,13 @@ void Remember(char* into, std::size_t size, const QString& path) {
 
 }  // namespace
 
+SingleInstance::SingleInstance() : SingleInstance(QString()) {
+    folder_ = UserFolder(kSocketFile, &problem_);
+    lock_ = LockIn(folder_);
+}
+
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent),
-      folder_(folder),
-      lock_(std::make_unique<CopyLock>(folder.isEmpty() ? QString()
-                                                        : QDir(folder).filePath(kLockFile))) {
+    : QObject(parent), folder_(folder), lock_(LockIn(folder)) {
     connect(&listener_, &RestoreListener::restoreRequested, this,
             &SingleInstance::restoreRequested);
 }
@@ -58,8 +70,93 @@ SingleInstance::~SingleInstance() {
         Release();
 }
 
-QString SingleInstance::UserDirectory(QString* problem) {
-    return UserFolder(kSocketFile, problem);
+SingleInstance::Decision SingleInstance::Start(const LaunchContext& launch,
+                                               WindowSystem windowSystem,
+                                               const TerminationSignals& termination) {
+    Claimed claimed = Claim();
+    if (claimed == Claimed::Later) {
+        if (const std::optional<int> status =
+                HandOver(launch, windowSystem, termination, claimed)) {
+            return Decision{false, *status};
+        }
+    }
+    SayWhy(claimed);
+    RemoveAtAbruptEnd(RemoveFilesAtAbruptEnd);
+    return Decision{};
+}
+
+std::optional<int> SingleInstance::HandOver(const LaunchContext& launch, WindowSystem windowSystem,
+                                            const TerminationSignals& termination,
+                                            Claimed& claimed) {
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("... duplicate instance."));
+    // The event loop runs while the answer is awaited: a signal that ends the program then ends
+    // this copy, whatever the answer.
+    bool ended = false;
+    const QMetaObject::Connection ending =
+        connect(&termination, &TerminationSignals::received, this, [&ended] { ended = true; });
+    const auto disconnect = qScopeGuard([&ending] { QObject::disconnect(ending); });
+    const bool x11 = windowSystem == WindowSystem::X11;
+    RestoreRequest request{x11 ? x11::FreshTime() : 0, launch.startupId, launch.activationToken};
+    // Started without a token on Wayland: one asked of the compositor lets the window at least
+    // ask for attention.
+    if (!x11 && launch.activationToken.isEmpty() && launch.startupId.isEmpty())
+        request.activationToken =
+            wayland::RequestToken(QGuiApplication::desktopFileName().toUtf8());
+    const bool sent = SendRestoreRequest(kRestoreTimeoutMs, request);
+    if (x11)
+        x11::EndStartupFeedback(launch.startupId);
+    if (sent || ended)
+        return 0;
+    // The running copy may have begun to close just then, letting go of the lock a moment after
+    // its socket, or be taking its socket's place back from another program: one more look.
+    claimed = Claim();
+    if (claimed != Claimed::Later)
+        return std::nullopt;
+    if (SendRestoreRequest(kRestoreTimeoutMs, request) || ended)
+        return 0;
+    // Holding the lock or the socket's place without answering: a copy that is stopped or hung,
+    // or another program. It is not pushed aside (it may be a copy that comes back), but named.
+    std::fputs(NobodyAnswers().c_str(), stderr);
+    return 1;
+}
+
+// What holds the lock and what holds the socket's place, as far as this system tells.
+std::string SingleInstance::NobodyAnswers() const {
+    const QString lock = lock_->Holder();
+    const QString socket = SocketHolder();
+    const QString lockPart =
+        QStringLiteral("%1 holds the lock %2")
+            .arg(lock.isEmpty() ? QStringLiteral("another program") : lock, lockName());
+    QString line;
+    if (socket.isEmpty())
+        line = lockPart + QStringLiteral(" but does not answer");
+    else if (!lock.isEmpty() && socket.startsWith(lock + QStringLiteral(" listens on ")))
+        line = lockPart + QStringLiteral(" and ") + socket.mid(lock.size() + 1) +
+               QStringLiteral(" but does not answer");
+    else if (lock.isEmpty())
+        line = socket + QStringLiteral(" but no copy of the game answers there");
+    else
+        line = lockPart + QStringLiteral(" and ") + socket +
+               QStringLiteral(", but no copy of the game answers");
+    return "brikka: " + OneLine(line) + "; the game is not started twice\n";
+}
+
+void SingleInstance::SayWhy(Claimed claimed) const {
+    if (claimed != Claimed::Unguarded && !byName_)
+        return;
+    const std::string why = OneLine(problem_);
+    const std::string name = OneLine(serverName());
+    if (claimed != Claimed::Unguarded)
+        std::fprintf(stderr, "brikka: %s; copies of the game find each other by its name %s\n",
+                     why.c_str(), name.c_str());
+    else if (byName_)
+        std::fprintf(stderr,
+                     "brikka: %s, and another user's program has the game's name %s; a second "
+                     "copy of the game would not be noticed\n",
+                     why.c_str(), name.c_str());
+    else
+        std::fprintf(stderr, "brikka: %s; a second copy of the game would not be noticed\n",
+                     why.c_str());
 }
 
 QString SingleInstance::serverName() const {
@@ -72,12 +169,15 @@ SingleInstance::Claimed SingleInstance::Claim() {
     // A copy that just ended removes the folder it made once it is empty: made again, it is this
     // copy's.
     auto madeAgain = [this] {
-        return !folder_.isEmpty() && !QFileInfo::exists(folder_) && UserDirectory() == folder_;
+        return !folder_.isEmpty() && !QFileInfo::exists(folder_) &&
+               UserFolder(kSocketFile) == folder_;
     };
     if (!IsPrivateFolder(folder_) && !madeAgain()) {
-        problem_ = folder_.isEmpty()
-                       ? QStringLiteral("there is no private directory for the lock")
-                       : QStringLiteral("%1 is not a directory of this user's alone").arg(folder_);
+        // Without a folder at all, the user's folder said why already.
+        if (!folder_.isEmpty())
+            problem_ = QStringLiteral("%1 is not a directory of this user's alone").arg(folder_);
+        else if (problem_.isEmpty())
+            problem_ = QStringLiteral("there is no private directory for the lock");
         return ClaimByName();
     }
     const QString socket = serverName();
@@ -170,14 +270,14 @@ void SingleInstance::KeepPlace() {
 }
 
 void SingleInstance::MoveToPrivatePlace() {
-    const QString moved = UserDirectory();
+    const QString moved = UserFolder(kSocketFile);
     if (moved.isEmpty() || moved == folder_)
         return;  // nowhere better: the game goes on where it is
     listener_.Close();
     lock_->LetGo();
     watcher_->removePath(folder_);
     folder_ = moved;
-    lock_ = std::make_unique<CopyLock>(QDir(folder_).filePath(kLockFile));
+    lock_ = LockIn(folder_);
     const QString socket = serverName();
     if (lock_->Take([&socket] { return Answers(socket, kAnswerTimeoutMs); }) !=
         CopyLock::Taken::Yes) {

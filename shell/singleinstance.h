@@ -2,7 +2,8 @@
 // One copy of the game per user. The first copy to take the lock goes on and listens on a local
 // socket; a later copy asks it, through that socket, to bring its window back, and ends. Lock and
 // socket lie only in a folder that belongs to the user alone, and the running copy keeps them in
-// place for as long as it runs.
+// place for as long as it runs. Start settles all of it at once; the rest is its parts, for the
+// tests.
 #pragma once
 
 #include <QObject>
@@ -11,14 +12,20 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "shell/activation.h"
 #include "shell/copylock.h"
 #include "shell/restorechannel.h"
 #include "shell/restorerequest.h"
+#include "shell/windowsystem.h"
 
 class QFileSystemWatcher;
 
 namespace shell {
+
+class TerminationSignals;
 
 class SingleInstance final : public QObject {
     Q_OBJECT
@@ -31,14 +38,26 @@ class SingleInstance final : public QObject {
                     // one-copy rule
     };
 
+    // What Start decided.
+    struct Decision {
+        bool runTheGame = true;
+        int status = 0;  // else the status to end with; what there was to say is said
+    };
+
+    // Lock and socket in the user's private folder (see UserFolder).
+    SingleInstance();
     // folder holds the lock file and the socket; it must belong to the user alone. An empty
     // folder means there is no such place.
     explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The user's private folder for the lock and the socket (see UserFolder). Empty when there
-    // is none; *problem then says why.
-    static QString UserDirectory(QString* problem = nullptr);
+    // Decides, once, whether this copy runs the game. A later copy hands over to the running one
+    // what it was started with (launch, on the window system the game uses), trying again should
+    // the running one be just starting or just closing, and ends; a signal that ends the program
+    // ends it meanwhile too. A copy that runs the game without the usual guard says why. Whoever
+    // runs the game has its lock and socket removed at an abrupt end too.
+    Decision Start(const LaunchContext& launch, WindowSystem windowSystem,
+                   const TerminationSignals& termination);
 
     // Decides which copy this is. Whatever lies in the lock's place, this copy is the first one
     // unless another copy holds the lock or answers on the socket. Without a private folder the
@@ -54,16 +73,10 @@ class SingleInstance final : public QObject {
     // in all for its answer. False when the first copy did not answer.
     bool SendRestoreRequest(int timeoutMs, const RestoreRequest& request = {});
 
-    // Who holds the lock, as far as this system tells: "process 1234 (name)", or empty.
-    QString LockHolder() const { return lock_->Holder(); }
     // What holds the socket's place after a request that went unanswered: the process that
     // listens there ("process 1234 (name)"), else what lies there ("a folder"); empty when
     // nothing does.
     QString SocketHolder() const;
-
-    // The first copy's lock and socket are removed when the program ends without returning from
-    // main (its display went away and the window system ended it): call from an exit handler.
-    static void RemoveFilesAtAbruptEnd();
 
     // The first copy stops counting as the running one: the socket and the lock go, and a copy
     // started from now on runs the game itself. Used once closing has begun.
@@ -77,6 +90,19 @@ class SingleInstance final : public QObject {
     void restoreRequested(const shell::RestoreRequest& request);
 
   private:
+    // From a later copy, after Claim: the restore request, and one more look should nobody
+    // answer. The status to end with; nothing when this copy is to run the game after all
+    // (claimed then says how).
+    std::optional<int> HandOver(const LaunchContext& launch, WindowSystem windowSystem,
+                                const TerminationSignals& termination, Claimed& claimed);
+    // The line a later copy ends with when no copy of the game answered.
+    std::string NobodyAnswers() const;
+    // Why the one-copy rule is not kept as usual, when it is not.
+    void SayWhy(Claimed claimed) const;
+    // The first copy's lock and socket are removed when the program ends without returning from
+    // main.
+    static void RemoveFilesAtAbruptEnd();
+
     // The first copy puts its socket and lock back when something removed them, and takes the
     // socket's place back from whatever took it.
     void KeepPlace();

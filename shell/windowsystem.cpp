@@ -2,6 +2,7 @@
 #include "shell/windowsystem.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QList>
 #include <QString>
@@ -139,6 +140,11 @@ std::string OneLine(QString text) {
             c = QLatin1Char('?');
     }
     return text.toLocal8Bit().toStdString();
+}
+
+WindowSystem RunningWindowSystem() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb") ? WindowSystem::X11
+                                                                    : WindowSystem::Wayland;
 }
 
 std::string ChooseWindowSystem() {

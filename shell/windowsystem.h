@@ -9,6 +9,11 @@ class QString;
 
 namespace shell {
 
+// The window system the game's window is on, once Qt has started. A window system without a
+// screen (the tests') counts as Wayland: nothing of X11 is asked of it.
+enum class WindowSystem { X11, Wayland };
+WindowSystem RunningWindowSystem();
+
 // Set to 1 by the tests only: lets the game run on a window system without a screen.
 inline constexpr char kAllowHeadless[] = "BRIKKA_ALLOW_HEADLESS";
 

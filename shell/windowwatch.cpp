@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,8 +11,17 @@
 
 namespace shell {
 
+namespace {
+
+// A window that is not shown on the screen at once (started on a desktop out of sight, say) does
+// not hold up what waits for its first picture any longer than this.
+constexpr int kFirstFrameWaitMs = 1000;
+
+}  // namespace
+
 WindowWatch::WindowWatch(QObject& window, quintptr nativeId)
     : window_(window), nativeId_(nativeId) {
+    QTimer::singleShot(kFirstFrameWaitMs, this, &WindowWatch::FirstFrameOut);
     window_.installEventFilter(this);
     if (auto* widget = qobject_cast<QWidget*>(&window_); widget && widget->windowHandle())
         widget->windowHandle()->installEventFilter(this);
@@ -27,14 +37,25 @@ WindowWatch::~WindowWatch() {
 
 bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose) {
-        if (const auto* handle = qobject_cast<QWindow*>(watched); handle && handle->isExposed())
+        if (const auto* handle = qobject_cast<QWindow*>(watched); handle && handle->isExposed()) {
+            // The window is painted and its picture handed on while this event is handled.
+            if (!onScreen_)
+                QTimer::singleShot(0, this, &WindowWatch::FirstFrameOut);
             onScreen_ = true;
+        }
     }
     if (watched == &window_ && event->type() == QEvent::Close && !closing_) {
         closing_ = true;
         emit closing();
     }
     return false;
+}
+
+void WindowWatch::FirstFrameOut() {
+    if (framed_)
+        return;
+    framed_ = true;
+    emit firstFrame();
 }
 
 bool WindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Watches the game's window from outside: when its closing begins, and when it is gone without
-// closing because another program destroyed it.
+// Watches the game's window from outside: when its first picture is out, when its closing begins,
+// and when it is gone without closing because another program destroyed it.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -22,6 +22,10 @@ class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
     bool WasOnScreen() const { return onScreen_; }
 
   signals:
+    // The window's first picture has been painted and handed to the window system, or the window
+    // is not on the screen a second after it was shown: what start-up left for later may run
+    // now. Sent once.
+    void firstFrame();
     // The window is asked to close (Exit, the title bar, the game's own close): sent before the
     // goodbye cue, once.
     void closing();
@@ -32,11 +36,14 @@ class WindowWatch final : public QObject, public QAbstractNativeEventFilter {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void FirstFrameOut();
+
     QObject& window_;
     quintptr nativeId_ = 0;
     bool closing_ = false;
     bool gone_ = false;
     bool onScreen_ = false;
+    bool framed_ = false;
 };
 
 }  // namespace shell

@@ -24,9 +24,6 @@
 namespace ui {
 namespace {
 
-// Start-up's scale factor below 1, for the windows built after it is settled.
-double gSettledScale = 1.0;
-
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -89,16 +86,12 @@ void Show(const ControlEntry& entry, QWidget* widget, const engine::Game& game) 
 
 }  // namespace
 
-void SetWindowScale(double scale) {
-    gSettledScale = scale;
-}
-
-MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent)
+MainWindow::MainWindow(engine::Sound& sound, engine::Random& random, double scale, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       game_(engine::Ports{sound, *this, *this, random, *this}),
-      scale_(gSettledScale) {
+      scale_(scale) {
     setObjectName(TextOf(kWindow));
     setWindowTitle(TextOf(kWindowTitle));
     // The picture is part of the program: reading it loads no image-format plugin.

@@ -16,10 +16,6 @@
 
 namespace ui {
 
-// A scale factor below 1, which Qt cannot paint, for the windows built from now on: start-up
-// settles it before the window is built.
-void SetWindowScale(double scale);
-
 class MainWindow : public QWidget,
                    private engine::Timers,
                    private engine::Window,
@@ -27,7 +23,10 @@ class MainWindow : public QWidget,
     Q_OBJECT
   public:
     // The window is built with its gradients painted; it greets the player when it first shows.
-    MainWindow(engine::Sound& sound, engine::Random& random, QWidget* parent = nullptr);
+    // scale: a factor below 1, which Qt cannot paint, that the window applies itself (start-up
+    // settles it).
+    MainWindow(engine::Sound& sound, engine::Random& random, double scale = 1.0,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const engine::Game& game() const { return game_; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "shell/descriptor.h"
 #include "shell/sound/pulseoutput.h"
 
 namespace sound {
@@ -42,6 +43,14 @@ CuePlayer::CuePlayer(const QString& directory, const OutputFactory& makeOutput) 
 }
 
 CuePlayer::~CuePlayer() = default;
+
+std::unique_ptr<CuePlayer> CuePlayer::BesideTheProgram() {
+    int held = -1;
+    const QString folder = CueFolder(&held);
+    // A folder reached through a descriptor is held only while its cues are read.
+    const shell::Descriptor close(held);
+    return std::make_unique<CuePlayer>(folder);
+}
 
 bool CuePlayer::HasCue(engine::Cue cue) const {
     const int number = static_cast<int>(cue);

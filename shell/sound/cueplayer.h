@@ -35,6 +35,8 @@ class CuePlayer final : public engine::Sound {
     explicit CuePlayer(const QString& directory);
     CuePlayer(const QString& directory, const OutputFactory& makeOutput);
     ~CuePlayer() override;
+    // The player of the cue files beside the executable (see CueFolder).
+    static std::unique_ptr<CuePlayer> BesideTheProgram();
 
     void Play(engine::Cue cue) override;
     void PlayToEnd(engine::Cue cue) override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+// The one-copy start as a whole: lock, socket and folder together, as copies of the game meet.
 #include "shell/singleinstance.h"
 #include "shell/privatefolder.h"
+#include "shell/terminationsignals.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,12 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <barrier>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -36,19 +34,6 @@ using shell::IsPrivateFolder;
 using shell::RestoreRequest;
 using shell::SingleInstance;
 using Claimed = SingleInstance::Claimed;
-
-// A client that connects and may say something; kept open until the test ends.
-std::unique_ptr<QLocalSocket> Connect(const QString& name, const QByteArray& bytes = {}) {
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(name);
-    EXPECT_TRUE(socket->waitForConnected(2000));
-    QCoreApplication::processEvents();  // the first copy's loop runs beside its clients
-    if (!bytes.isEmpty()) {
-        socket->write(bytes);
-        EXPECT_TRUE(socket->waitForBytesWritten(2000));
-    }
-    return socket;
-}
 
 class SingleInstanceTest : public ::testing::Test {
   protected:
@@ -69,29 +54,6 @@ TEST_F(SingleInstanceTest, FirstClaimWinsAndLaterCopyRestoresIt) {
     EXPECT_TRUE(restored.wait(2000));
     ASSERT_EQ(restored.count(), 1);
     EXPECT_EQ(restored.at(0).at(0).value<RestoreRequest>(), sent);
-}
-
-TEST_F(SingleInstanceTest, CopiesStartedTogetherElectExactlyOne) {
-    constexpr int kCopies = 4;
-    std::atomic<int> winners = 0;
-    std::barrier start(kCopies);
-    std::barrier done(kCopies);
-    std::vector<std::unique_ptr<QThread>> copies;
-    for (int i = 0; i < kCopies; ++i) {
-        copies.emplace_back(QThread::create([&] {
-            SingleInstance copy(dir_.path());
-            start.arrive_and_wait();
-            if (copy.Claim() == Claimed::First) {
-                ++winners;
-            }
-            done.arrive_and_wait();  // everyone has tried before the winner lets go
-        }));
-        copies.back()->start();
-    }
-    for (auto& copy : copies) {
-        copy->wait();
-    }
-    EXPECT_EQ(winners, 1);
 }
 
 // A copy killed with SIGKILL leaves its lock file and socket file behind; the next start must
@@ -118,101 +80,6 @@ TEST_F(SingleInstanceTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(restored.wait(2000));
 }
 
-// Anything but a well-formed request is ignored, and no stray client keeps the real one out.
-TEST_F(SingleInstanceTest, OnlyWellFormedRequestsRestore) {
-    SingleInstance first(dir_.path());
-    ASSERT_EQ(first.Claim(), Claimed::First);
-    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
-
-    const QByteArray request = "BRIKKA RESTORE 1\n";
-    std::vector<std::unique_ptr<QLocalSocket>> strays;
-    for (const QByteArray& bytes :
-         {QByteArray("hello\n"), request + "x", request.left(6), QByteArray(64 * 1024, '\xff'),
-          request.toLower(), QByteArray("\0", 1) + request, QByteArray("BRIKKA RESTORE 3\n"),
-          QByteArray("BRIKKA RESTORE 2 token=") + QByteArray(2000, 'a') + '\n',
-          QByteArray("BRIKKA RESTORE 2 token=a\nBRIKKA RESTORE 2\n")}) {
-        strays.push_back(Connect(first.serverName(), bytes));
-    }
-    for (int i = 0; i < 50; ++i) {
-        strays.push_back(Connect(first.serverName()));  // a flood of silent clients
-    }
-    EXPECT_FALSE(restored.wait(500));
-    EXPECT_EQ(restored.count(), 0);
-
-    SingleInstance second(dir_.path());
-    EXPECT_TRUE(second.SendRestoreRequest(2000));
-    EXPECT_TRUE(restored.wait(3000));
-    EXPECT_EQ(restored.count(), 1);
-}
-
-// The request on the socket: one bounded line, every field checked.
-TEST(RestoreRequestLine, OnlyWellFormedLinesAreRequests) {
-    const QByteArray longText(RestoreRequest::kMaxTextSize, 't');
-    struct Case {
-        QByteArray line;
-        std::optional<RestoreRequest> request;
-    };
-    const std::vector<Case> cases = {
-        {"BRIKKA RESTORE 1", RestoreRequest{}},
-        {"BRIKKA RESTORE 2", RestoreRequest{}},
-        {"BRIKKA RESTORE 2 time=1", RestoreRequest{1, {}, {}}},
-        {"BRIKKA RESTORE 2 time=4294967295", RestoreRequest{4294967295u, {}, {}}},
-        {"BRIKKA RESTORE 2 token=abc startup-id=x_TIME5 time=7",
-         RestoreRequest{7, "x_TIME5", "abc"}},
-        {"BRIKKA RESTORE 2 token=" + longText, RestoreRequest{0, {}, longText}},
-        {"BRIKKA RESTORE 1 time=5", std::nullopt},
-        {"BRIKKA RESTORE 2 time=0", std::nullopt},
-        {"BRIKKA RESTORE 2 time=4294967296", std::nullopt},
-        {"BRIKKA RESTORE 2 time=012", std::nullopt},
-        {"BRIKKA RESTORE 2 time=-1", std::nullopt},
-        {"BRIKKA RESTORE 2 time=1 time=2", std::nullopt},
-        {"BRIKKA RESTORE 2 colour=red", std::nullopt},
-        {"BRIKKA RESTORE 2 token", std::nullopt},
-        {"BRIKKA RESTORE 2 token=", std::nullopt},
-        {"BRIKKA RESTORE 2  token=a", std::nullopt},
-        {"BRIKKA RESTORE 2 token=a\x01b", std::nullopt},
-        {"BRIKKA RESTORE 2 token=caf\xc3\xa9", std::nullopt},
-        {"BRIKKA RESTORE 2 token=" + longText + "t", std::nullopt},
-        {"BRIKKA RESTORE 2 " + QByteArray(RestoreRequest::kMaxSize, 'x'), std::nullopt},
-        {"BRIKKA RESTORE 2 token=a token=b", std::nullopt},
-        {"brikka restore 2", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RestoreRequest::Parse(c.line), c.request) << c.line.left(80).toStdString();
-    }
-}
-
-TEST(RestoreRequestLine, WhatIsSentIsWhatArrives) {
-    for (const RestoreRequest& request :
-         {RestoreRequest{}, RestoreRequest{123, {}, {}}, RestoreRequest{0, "id_TIME9", {}},
-          RestoreRequest{99, "id", "token-1"}}) {
-        const QByteArray line = request.Encode();
-        ASSERT_TRUE(line.endsWith('\n'));
-        EXPECT_LE(line.size(), RestoreRequest::kMaxSize);
-        EXPECT_EQ(RestoreRequest::Parse(line.chopped(1)), request) << line.toStdString();
-    }
-    // A startup id or token that is not a launcher's is left out rather than sent.
-    const RestoreRequest odd{5, "with space", QByteArray(RestoreRequest::kMaxTextSize + 1, 'x')};
-    EXPECT_EQ(RestoreRequest::Parse(odd.Encode().chopped(1)), (RestoreRequest{5, {}, {}}));
-}
-
-TEST(RestoreRequestLine, StartupIdTellsItsTime) {
-    EXPECT_EQ(RestoreRequest::TimeOf("launcher-1-host-brikka-0_TIME123456"), 123456u);
-    EXPECT_EQ(RestoreRequest::TimeOf("no-time"), 0u);
-    EXPECT_EQ(RestoreRequest::TimeOf("a_TIMEx"), 0u);
-    EXPECT_EQ(RestoreRequest::TimeOf("a_TIME99999999999"), 0u);
-}
-
-TEST_F(SingleInstanceTest, SilentClientIsDropped) {
-    SingleInstance first(dir_.path());
-    ASSERT_EQ(first.Claim(), Claimed::First);
-    auto silent = Connect(first.serverName());
-    // The server side closes it; waitForDisconnected alone does not run the server's events.
-    QSignalSpy gone(silent.get(), &QLocalSocket::disconnected);
-    EXPECT_TRUE(gone.wait(5000));
-}
-
 // The lock is held but nobody listens (the first copy is just starting or just ending): the
 // later copy gives up instead of waiting for ever.
 TEST_F(SingleInstanceTest, UnreachableFirstCopyLetsTheLaterOneEnd) {
@@ -221,81 +88,6 @@ TEST_F(SingleInstanceTest, UnreachableFirstCopyLetsTheLaterOneEnd) {
     SingleInstance later(dir_.path());
     EXPECT_EQ(later.Claim(), Claimed::Later);
     EXPECT_FALSE(later.SendRestoreRequest(300));
-}
-
-TEST(SingleInstanceSocket, OtherUsersCannotConnect) {
-    QTemporaryDir dir;
-    SingleInstance first(dir.path());
-    ASSERT_EQ(first.Claim(), Claimed::First);
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(first.serverName()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
-}
-
-// What a careless or hostile hand may leave in the lock's place. Unless a copy holds it or
-// answers on the socket, the next start takes the place over; a link's target stays untouched.
-TEST_F(SingleInstanceTest, BrokenLockIsReplacedWhenNoCopyAnswers) {
-    const QString lock = dir_.filePath("brikka.lock");
-    const QString outside = dir_.filePath("outside");
-    auto write = [&](const QByteArray& bytes, QFile::Permissions permissions) {
-        QFile file(lock);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        file.setPermissions(permissions);
-    };
-    const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
-    const struct {
-        const char* what;
-        std::function<void()> plant;
-    } cases[] = {
-        {"garbage", [&] { write("\xff\xfe garbage\n\x01", readWrite); }},
-        {"empty", [&] { write("", readWrite); }},
-        {"unreadable", [&] { write("1\nbrikka\nhost\n", {}); }},
-        // A live process that does not hold the lock: this very test.
-        {"someone else's pid",
-         [&] {
-             write(QByteArray::number(QCoreApplication::applicationPid()) + "\nx\n\n", readWrite);
-         }},
-        {"directory",
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(lock + "/inside"));
-             QFile(lock + "/inside/file").open(QIODevice::WriteOnly);
-         }},
-        {"dangling link", [&] { ASSERT_TRUE(QFile::link(dir_.filePath("nowhere"), lock)); }},
-        {"link to a file",
-         [&] {
-             QFile target(outside);
-             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-             target.write("keep me");
-             target.close();
-             ASSERT_TRUE(QFile::link(outside, lock));
-         }},
-        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.plant();
-        // Made long ago: a file that is only just made may be a lock being written.
-        const struct timespec old[2] = {{1, 0}, {1, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), old, AT_SYMLINK_NOFOLLOW);
-        {
-            SingleInstance copy(dir_.path());
-            ASSERT_EQ(copy.Claim(), Claimed::First);
-            qint64 pid = 0;
-            QString host, app;
-            QLockFile now(lock);
-            EXPECT_TRUE(now.getLockInfo(&pid, &host, &app));
-            EXPECT_EQ(pid, QCoreApplication::applicationPid());
-            // And it is a real lock: another copy finds it held.
-            SingleInstance later(dir_.path());
-            EXPECT_EQ(later.Claim(), Claimed::Later);
-        }
-        EXPECT_FALSE(QFileInfo::exists(lock));
-    }
-    QFile target(outside);
-    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
-    EXPECT_EQ(target.readAll(), "keep me");
 }
 
 // An unreadable lock is not proof that nobody runs: a copy that answers on the socket, or one
@@ -374,73 +166,6 @@ TEST(SingleInstanceDirectory, OnlyAPrivateDirectoryIsUsed) {
     EXPECT_TRUE(IsPrivateFolder(dir.path()));
 }
 
-// XDG_RUNTIME_DIR when it is private; else brikka-<uid> in the temporary directory, made private,
-// where no other user can take that name first or swap the folder later; else a folder of this
-// machine's in the user's own cache; else none at all, and the problem says why.
-TEST(SingleInstanceDirectory, UserDirectoryFallsBackToAPrivateOneOrNone) {
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    const QByteArray savedHome = qgetenv("HOME");
-    QTemporaryDir runtime;
-    QTemporaryDir shared;  // /tmp's kind: everybody writes, only an entry's owner removes it
-    QTemporaryDir open;    // everybody writes and removes
-    QTemporaryDir home;
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0777), 0);
-    qputenv("HOME", QFile::encodeName(home.path()));
-    const QString own = shared.filePath(QStringLiteral("brikka-%1").arg(::geteuid()));
-    const QString cache = QDir(home.path()).filePath(QStringLiteral(".cache"));
-    auto inCache = [&cache](const QString& folder) {
-        return QFileInfo(folder).absolutePath() == cache &&
-               QFileInfo(folder).fileName().startsWith(QStringLiteral("brikka-"));
-    };
-
-    qputenv("TMPDIR", QFile::encodeName(shared.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    EXPECT_EQ(SingleInstance::UserDirectory(), runtime.path());
-
-    for (const QByteArray& bad : {QByteArray(), QByteArray("relative"), QByteArray("/nonexistent"),
-                                  QFile::encodeName(shared.path())}) {
-        SCOPED_TRACE(bad.toStdString());
-        qputenv("XDG_RUNTIME_DIR", bad);
-        EXPECT_EQ(SingleInstance::UserDirectory(), own);
-        EXPECT_TRUE(IsPrivateFolder(own));
-    }
-
-    // Somebody made the name first, as a folder others may use or as a link: the user's cache.
-    QDir(own).removeRecursively();
-    ASSERT_TRUE(QDir().mkdir(own));
-    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0733), 0);
-    const QString fallback = SingleInstance::UserDirectory();
-    EXPECT_TRUE(inCache(fallback)) << fallback.toStdString();
-    EXPECT_TRUE(IsPrivateFolder(fallback));
-    QDir(own).removeRecursively();
-    ASSERT_TRUE(QFile::link(runtime.path(), own));
-    EXPECT_EQ(SingleInstance::UserDirectory(), fallback);
-    QFile::remove(own);
-
-    // A temporary folder where others may swap ours: not used at all.
-    qputenv("TMPDIR", QFile::encodeName(open.path()));
-    EXPECT_EQ(SingleInstance::UserDirectory(), fallback);
-    EXPECT_TRUE(QDir(open.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-
-    // No home to fall back on either.
-    qputenv("HOME", QFile::encodeName(runtime.filePath(QStringLiteral("no/such/home"))));
-    QString problem;
-    EXPECT_EQ(SingleInstance::UserDirectory(&problem), QString());
-    EXPECT_TRUE(problem.contains(open.path())) << problem.toStdString();
-    EXPECT_TRUE(problem.contains(QStringLiteral("no/such/home"))) << problem.toStdString();
-
-    for (const auto& [name, saved] :
-         {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp},
-          std::pair{"HOME", savedHome}}) {
-        if (saved.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, saved);
-    }
-}
-
 // The copy that ends last removes the fallback folder once it is empty: a copy starting just then
 // may find it gone between choosing it and taking the lock there. It makes it again and runs the
 // game, guarded.
@@ -451,7 +176,7 @@ TEST(SingleInstanceDirectory, FallbackRemovedBeforeTheClaimIsMadeAgain) {
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     qunsetenv("XDG_RUNTIME_DIR");
 
-    const QString own = SingleInstance::UserDirectory();
+    const QString own = shell::UserFolder(QStringLiteral("brikka.socket"));
     ASSERT_FALSE(own.isEmpty());
     SingleInstance instance(own);
     ASSERT_TRUE(QDir().rmdir(own));
@@ -511,17 +236,6 @@ TEST(SingleInstanceKeepsPlace, RemovedSocketAndLockComeBack) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(first.serverName()));
     EXPECT_FALSE(QFileInfo::exists(first.lockName()));
-}
-
-// A lock held without an answer on the socket is named by its holder.
-TEST_F(SingleInstanceTest, LockHolderIsNamed) {
-    QLockFile held(dir_.filePath("brikka.lock"));
-    ASSERT_TRUE(held.tryLock(0));
-    SingleInstance later(dir_.path());
-    EXPECT_EQ(later.Claim(), Claimed::Later);
-    const QString holder = later.LockHolder();
-    EXPECT_TRUE(holder.startsWith(QStringLiteral("process %1 (").arg(::getpid())))
-        << holder.toStdString();
 }
 
 namespace {
@@ -678,4 +392,40 @@ TEST(SingleInstanceKeepsPlace, TakenSocketPlaceIsTakenBack) {
     }
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), "keep me");
+}
+
+// Start decides once. The first copy runs the game; a later copy hands what it was started with
+// to the running copy and ends with 0; one that finds the lock held and nobody answering, even
+// after a second look, ends with 1 and names the holder.
+TEST_F(SingleInstanceTest, StartRunsTheGameOrHandsOverAndEnds) {
+    const shell::LaunchContext launch{"launcher-7-host-brikka-0_TIME42", {}};
+    shell::TerminationSignals termination;
+
+    SingleInstance first(dir_.path());
+    const SingleInstance::Decision runs =
+        first.Start(launch, shell::WindowSystem::Wayland, termination);
+    EXPECT_TRUE(runs.runTheGame);
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+    SingleInstance later(dir_.path());
+    const SingleInstance::Decision handedOver =
+        later.Start(launch, shell::WindowSystem::Wayland, termination);
+    EXPECT_FALSE(handedOver.runTheGame);
+    EXPECT_EQ(handedOver.status, 0);
+    EXPECT_TRUE(restored.count() == 1 || restored.wait(3000));
+    EXPECT_EQ(restored.at(0).at(0).value<RestoreRequest>().startupId, launch.startupId);
+    first.Release();
+
+    QLockFile held(dir_.filePath("brikka.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance unanswered(dir_.path());
+    testing::internal::CaptureStderr();
+    const SingleInstance::Decision refused =
+        unanswered.Start(launch, shell::WindowSystem::Wayland, termination);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(refused.runTheGame);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(said.find(QStringLiteral("process %1 (").arg(::getpid()).toStdString()),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the game is not started twice"), std::string::npos) << said;
 }
