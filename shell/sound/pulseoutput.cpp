@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "shell/sound/pulseoutput.h"
 
+#include "shell/sound/cuetimeline.h"
+#include "shell/sound/servermodel.h"
+
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
@@ -37,7 +40,7 @@ constexpr auto kLetGoPatience = 300ms;
 // in steps of about this much: a replacing cue is heard after about this at most. Less makes the
 // server wake more often while the game plays (PulseAudio renders once per step; PipeWire rounds
 // it down to a power of two, 1024 samples at 48 kHz).
-constexpr pa_usec_t kLatencyUs = 40'000;
+constexpr pa_usec_t kLatencyUs = 20'000;
 // The server asks for more sound in steps this large: each request wakes the sound thread, and
 // the stream holds little but silence, so seldom is enough. A cue written where the server reads
 // gives up the silence queued behind the cue before, which the server then asks for again: in
@@ -56,15 +59,6 @@ constexpr pa_usec_t kPadUs = 50'000;
 constexpr pa_usec_t kHeardMarginUs = 10'000;
 // A replaced cue fades out over this, instead of stopping mid-waveform with a click.
 constexpr pa_usec_t kFadeUs = 3'000;
-// PulseAudio's output takes sound a block at a time, when what it holds is about to run out; when
-// it holds less than this (beyond the way there and back) when it tells where it is, it will have
-// taken its next block by the time our samples arrive. PipeWire does not say when it takes its
-// next block: rarely, it takes one while our samples are on their way.
-constexpr pa_usec_t kRenderMarginUs = 2'000;
-// PulseAudio mixes a stream that starts again into the block its output is working on, from
-// somewhere inside it: what falls before that point is lost (heard as a cut start with a click
-// at every recorder of the output). Silence of up to a block goes ahead of such a cue.
-constexpr pa_usec_t kMaxPrerollUs = 50'000;
 // A stream that stood still this long is closed: an open one keeps the server's output awake.
 constexpr pa_usec_t kCloseAfterUs = 3'000'000;
 // A server that has said nothing for this long since sound was written to it (a stopped one) is
@@ -133,16 +127,17 @@ class PulseOutput::Voice {
     void Begin(const Request& request);
     void BeginAfterSilence(const Request& request);
     void BeginWhereServerReads(const Request& request);
-    void Replace(const Request& request, std::int64_t at);
+    void Replace(const Request& request, Frame at);
+    // The cue of the request goes into the timeline at `at`.
+    void Place(const Request& request, Frame at);
     void Await();
     void AskPosition();
-    void TimeTheEnd(const pa_timing_info& timing);
-    std::int16_t SampleAt(std::int64_t position) const;
+    std::optional<TimingReply> Reply(int success) const;
+    void TimeTheEnd(const TimingReply& reply);
     void Feed();
     // Writes the program from position to until, going back over what was written before
     // where position lies before the end of that; onRead: at the server's read position instead.
     void WriteFrom(std::int64_t position, std::int64_t until, bool onRead = false);
-    void StartedAt(std::int64_t read);
     void ProgramOver();
     void Cork(bool cork);
     void ArmQuiet(pa_usec_t afterUs);
@@ -153,14 +148,9 @@ class PulseOutput::Voice {
     bool StreamReady() const;
     void Publish();
     void Heard(std::uint64_t serial);
-    void ServerSpoke() {
-        spokeAt_ = pa_rtclock_now();
-        writtenSinceSpoken_ = false;
-    }
-    std::int64_t Frames(pa_usec_t us) const {
-        return static_cast<std::int64_t>(us) * sampleRate_ / 1'000'000;
-    }
-    std::int64_t CueEnd() const { return cueAt_ + cueFrames_; }
+    void ServerSpoke() { model_.Spoke(pa_rtclock_now()); }
+    Frame Frames(pa_usec_t us) const { return static_cast<Frame>(us) * sampleRate_ / 1'000'000; }
+    Frame CueEnd() const { return timeline_.cueEnd(); }
 
     const int sampleRate_;
     const std::string server_;
@@ -181,7 +171,6 @@ class PulseOutput::Voice {
     pa_io_event* wakeEvent_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    bool pipeWire_ = false;
     bool dropScheduled_ = false;
     bool quitting_ = false;
     pa_time_event* quiet_ = nullptr;
@@ -194,38 +183,18 @@ class PulseOutput::Voice {
     bool waitingForOpen_ = false;
     bool waitingForPosition_ = false;
     bool positionAsked_ = false;
-    // What the stream plays, as a function of its position in frames since it was opened: the
-    // current cue from cueAt_, the fading end of the cue it replaced from tailAt_, and silence
-    // elsewhere, up to end_.
-    const std::int16_t* cue_ = nullptr;
-    std::int64_t cueFrames_ = 0;
-    std::int64_t cueAt_ = 0;
-    std::vector<std::int16_t> tail_;
-    std::int64_t tailAt_ = 0;
-    std::int64_t end_ = 0;
+    // What the stream plays, sample by sample, and where the server is in it.
+    CueTimeline timeline_{Frames(kFadeUs)};
+    ServerModel model_{ServerModel::Settings{sampleRate_, kLatencyUs}};
     std::uint64_t serial_ = 0;
     bool awaited_ = false;
     bool running_ = false;  // the server has not yet run dry since the program was started
-    // Positions here count from where the stream was opened, or from where the server put a cue
-    // written at its read position: the server's own count is ours plus delta_, while known.
-    std::int64_t written_ = 0;
-    std::int64_t delta_ = 0;
-    bool deltaKnown_ = true;
-    // After this moment (pa_rtclock_now) the server has surely taken the whole cue, and only
-    // silence follows: a new cue may go where the server reads, without asking where that is.
-    pa_usec_t cueTakenBy_ = 0;
     bool corked_ = true;
+    // Positions count from where the stream was opened, or from where the server put a cue
+    // written at its read position (the model knows how the server's count differs).
+    Frame written_ = 0;
     // When the server must have taken all of the program, should it never say so.
     pa_usec_t overBy_ = 0;
-    // When the server last said anything about the stream, and whether sound went to it since.
-    pa_usec_t spokeAt_ = 0;
-    bool writtenSinceSpoken_ = false;
-    // PulseAudio: how far ahead of what is heard its output has worked, as last told; the
-    // largest of these is the block it works in (the latency it was asked for may be larger
-    // when another client asked for less).
-    std::array<pa_usec_t, 16> ahead_{};
-    size_t aheadCount_ = 0;
-    pa_usec_t OutputBlock() const;
 };
 
 bool PulseOutput::Voice::Launch() {
@@ -390,8 +359,9 @@ void PulseOutput::Voice::OnContextState(pa_context* context, void* self) {
 
 void PulseOutput::Voice::OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
     // PipeWire starts a stream exactly where its sound begins: it needs no silence ahead.
-    static_cast<Voice*>(self)->pipeWire_ = info != nullptr && info->server_name != nullptr &&
-                                           std::strstr(info->server_name, "PipeWire") != nullptr;
+    static_cast<Voice*>(self)->model_.SetPipeWire(info != nullptr && info->server_name != nullptr &&
+                                                  std::strstr(info->server_name, "PipeWire") !=
+                                                      nullptr);
 }
 
 void PulseOutput::Voice::OpenStream() {
@@ -419,8 +389,8 @@ void PulseOutput::Voice::OpenStream() {
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     written_ = 0;
-    delta_ = 0;
-    deltaKnown_ = true;
+    model_.Opened();
+    timeline_.Clear();
     running_ = false;
     corked_ = true;
     const auto flags =
@@ -480,47 +450,49 @@ void PulseOutput::Voice::Begin(const Request& request) {
         }
         return;
     }
-    if (writtenSinceSpoken_) {
-        const pa_usec_t silent = pa_rtclock_now() - spokeAt_;
-        if (silent > kSilentServerUs) {
-            Heard(request.serial);  // the server stands still: this cue would only pile up
+    const pa_usec_t silent = model_.SilentFor(pa_rtclock_now());
+    if (silent > kSilentServerUs) {
+        Heard(request.serial);  // the server stands still: this cue would only pile up
+        return;
+    }
+    if (silent > kAskAfterUs) {
+        AskPosition();
+    }
+    switch (model_.Place(written_, pa_rtclock_now()).kind) {
+        case Placement::Kind::AfterSilence:
+            BeginAfterSilence(request);
             return;
-        }
-        if (silent > kAskAfterUs && !positionAsked_) {
-            positionAsked_ = true;
-            Forget(pa_stream_update_timing_info(stream_, &Voice::OnTiming, this));
-        }
-    }
-    if (!running_ || corked_) {
-        BeginAfterSilence(request);
-        return;
-    }
-    if (pa_rtclock_now() >= cueTakenBy_) {
-        BeginWhereServerReads(request);
-        return;
+        case Placement::Kind::WhereRead:
+            BeginWhereServerReads(request);
+            return;
+        case Placement::Kind::AtFrame:
+        case Placement::Kind::AskFirst:
+            break;
     }
     // The old cue still sounds: the new one goes where the server has not yet taken the old one,
     // which only the server can say. Cues asked for meanwhile replace this one.
     waiting_ = request;
     waitingForPosition_ = true;
-    if (!positionAsked_) {
-        positionAsked_ = true;
-        Forget(pa_stream_update_timing_info(stream_, &Voice::OnTiming, this));
-    }
+    AskPosition();
+}
+
+void PulseOutput::Voice::Place(const Request& request, Frame at) {
+    timeline_.Place({request.samples, static_cast<size_t>(request.frames)}, at,
+                    Frames(request.awaited ? kPadUs : kKeepAliveUs));
+    serial_ = request.serial;
+    awaited_ = request.awaited;
 }
 
 void PulseOutput::Voice::BeginAfterSilence(const Request& request) {
-    const std::int64_t preroll = pipeWire_ ? 0 : Frames(std::min(OutputBlock(), kMaxPrerollUs));
-    cue_ = request.samples;
-    cueFrames_ = request.frames;
-    cueAt_ = written_ + preroll;
-    tail_.clear();
-    serial_ = request.serial;
-    awaited_ = request.awaited;
-    end_ = CueEnd() + Frames(awaited_ ? kPadUs : kKeepAliveUs);
+    const Placement placement = model_.Place(written_, pa_rtclock_now());
+    // Nothing sounds: the cue starts afresh, after silence enough for the server's output to
+    // take it from its first sample.
+    timeline_.Clear();
+    Place(request, written_ + placement.preroll);
     running_ = true;
+    model_.Started();
     // The stream stood still: the server takes on from where the last write ended.
-    StartedAt(written_);
+    model_.CueBegins(timeline_.cueStart(), CueEnd(), written_, true, pa_rtclock_now());
     Feed();
     if (corked_) {
         Cork(false);
@@ -534,33 +506,36 @@ void PulseOutput::Voice::BeginWhereServerReads(const Request& request) {
     // Only silence is left to play: the cue goes exactly where the server reads next, wherever
     // that is. Our count goes on from what was written; the server's is learnt again when next
     // asked.
-    cue_ = request.samples;
-    cueFrames_ = request.frames;
-    cueAt_ = written_;
-    tail_.clear();
-    serial_ = request.serial;
-    awaited_ = request.awaited;
-    end_ = CueEnd() + Frames(awaited_ ? kPadUs : kKeepAliveUs);
-    WriteFrom(written_, end_, true);
-    deltaKnown_ = false;
-    StartedAt(cueAt_);
+    timeline_.Clear();
+    Place(request, written_);
+    WriteFrom(written_, timeline_.end(), true);
+    model_.CueBegins(timeline_.cueStart(), CueEnd(), timeline_.cueStart(), true, pa_rtclock_now());
     if (awaited_) {
         AskPosition();
     }
 }
 
-void PulseOutput::Voice::StartedAt(std::int64_t read) {
-    // The server reads no slower than the output plays, and is at most a block of its output
-    // ahead of it: by then it has taken the cue and the fade before it.
-    const std::int64_t frames = CueEnd() - read;
-    cueTakenBy_ = pa_rtclock_now() +
-                  pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(frames, 0)) *
-                                       sizeof(std::int16_t),
-                                   pa_stream_get_sample_spec(stream_)) +
-                  2 * kLatencyUs;
+std::optional<TimingReply> PulseOutput::Voice::Reply(int success) const {
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream_) : nullptr;
+    if (timing == nullptr) {
+        return std::nullopt;
+    }
+    TimingReply reply;
+    constexpr auto kSample = static_cast<std::int64_t>(sizeof(std::int16_t));
+    if (!timing->read_index_corrupt) {
+        reply.read = timing->read_index / kSample;
+    }
+    if (!timing->write_index_corrupt) {
+        reply.write = timing->write_index / kSample;
+    }
+    reply.outputDelay = timing->sink_usec;
+    reply.transport = timing->transport_usec;
+    reply.configuredDelay = timing->configured_sink_usec;
+    reply.at = pa_rtclock_now();
+    return reply;
 }
 
-void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
+void PulseOutput::Voice::OnTiming(pa_stream*, int success, void* self) {
     auto* voice = static_cast<Voice*>(self);
     voice->positionAsked_ = false;
     if (success) {
@@ -569,17 +544,13 @@ void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
     if (!voice->StreamReady()) {
         return;
     }
+    const std::optional<TimingReply> reply = voice->Reply(success);
+    const bool placed = reply && voice->model_.Replied(*reply);
     if (!voice->waitingForPosition_) {
         // Asked where the cue waited for is: when it will have been heard.
-        const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-        if (timing != nullptr && !timing->write_index_corrupt) {
-            voice->delta_ = timing->write_index / static_cast<std::int64_t>(sizeof(std::int16_t)) -
-                            voice->written_;
-            voice->deltaKnown_ = true;
-        }
         if (voice->running_ && voice->awaited_ && voice->written_ >= voice->CueEnd()) {
-            if (timing != nullptr && !timing->read_index_corrupt && voice->deltaKnown_) {
-                voice->TimeTheEnd(*timing);
+            if (placed) {
+                voice->TimeTheEnd(*reply);
             } else if (success) {
                 voice->AskPosition();  // the answer crossed a write: ask again
             }
@@ -591,32 +562,16 @@ void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
         voice->BeginAfterSilence(voice->waiting_);
         return;
     }
-    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-    if (timing != nullptr && !timing->write_index_corrupt) {
-        voice->delta_ =
-            timing->write_index / static_cast<std::int64_t>(sizeof(std::int16_t)) - voice->written_;
-        voice->deltaKnown_ = true;
-    }
-    if (timing == nullptr || timing->read_index_corrupt || !voice->deltaKnown_) {
+    if (!placed) {
         // Where the server is, is not known: the new cue starts where it reads, without the old
         // one's fade.
         voice->BeginWhereServerReads(voice->waiting_);
         return;
     }
-    // What the server has taken cannot be changed any more (PulseAudio would take it back from
-    // its output, but not from what it already gave to recorders of the output).
-    pa_usec_t ahead = 0;
-    if (!voice->pipeWire_) {
-        voice->ahead_[voice->aheadCount_++ % voice->ahead_.size()] = timing->sink_usec;
-        if (timing->sink_usec < 2 * timing->transport_usec + kRenderMarginUs) {
-            ahead = voice->OutputBlock();
-        }
-    }
-    const std::int64_t at = std::min(
-        voice->written_, timing->read_index / static_cast<std::int64_t>(sizeof(std::int16_t)) -
-                             voice->delta_ + voice->Frames(ahead));
+    const Frame at = voice->model_.ReplaceAt(*reply, voice->written_);
     voice->Replace(voice->waiting_, at);
-    voice->StartedAt(at);
+    voice->model_.CueBegins(voice->timeline_.cueStart(), voice->CueEnd(),
+                            *voice->model_.Ours(*reply->read), false, pa_rtclock_now());
     if (voice->awaited_) {
         voice->AskPosition();
     }
@@ -629,16 +584,12 @@ void PulseOutput::Voice::AskPosition() {
     }
 }
 
-void PulseOutput::Voice::TimeTheEnd(const pa_timing_info& timing) {
-    // The server read at read_index a moment ago (the way back here), and plays what it reads
-    // sink_usec later.
-    const std::int64_t read =
-        timing.read_index / static_cast<std::int64_t>(sizeof(std::int16_t)) - delta_;
-    const std::int64_t rest = std::max<std::int64_t>(CueEnd() - read, 0);
-    const pa_usec_t at = pa_rtclock_now() - std::min(timing.transport_usec, pa_usec_t{10'000}) +
-                         pa_bytes_to_usec(static_cast<std::uint64_t>(rest) * sizeof(std::int16_t),
-                                          pa_stream_get_sample_spec(stream_)) +
-                         timing.sink_usec + kHeardMarginUs;
+void PulseOutput::Voice::TimeTheEnd(const TimingReply& reply) {
+    const std::optional<Micros> heard = model_.HeardAt(reply, CueEnd());
+    if (!heard) {
+        return;
+    }
+    const pa_usec_t at = *heard + kHeardMarginUs;
     if (heardTimer_ == nullptr) {
         heardTimer_ = pa_context_rttime_new(context_, at, &Voice::OnHeard, this);
     } else {
@@ -654,62 +605,25 @@ void PulseOutput::Voice::OnHeard(pa_mainloop_api*, pa_time_event*, const timeval
     }
 }
 
-void PulseOutput::Voice::Replace(const Request& request, std::int64_t at) {
-    // The old program fades out over a few milliseconds from where the new cue takes over; the
-    // cue starts once it has faded (both at once could step more than either), or at once where
-    // the old one is silent.
-    const std::int64_t fade = Frames(kFadeUs);
-    std::vector<std::int16_t> tail(static_cast<size_t>(fade));
-    bool silent = true;
-    for (std::int64_t i = 0; i < fade; ++i) {
-        const int sample = SampleAt(at + i);
-        silent = silent && sample == 0;
-        tail[static_cast<size_t>(i)] = static_cast<std::int16_t>(sample * (fade - i) / (fade + 1));
-    }
-    tail_ = silent ? std::vector<std::int16_t>{} : std::move(tail);
-    tailAt_ = at;
-    cue_ = request.samples;
-    cueFrames_ = request.frames;
-    cueAt_ = silent ? at : at + fade;
-    serial_ = request.serial;
-    awaited_ = request.awaited;
-    end_ = CueEnd() + Frames(awaited_ ? kPadUs : kKeepAliveUs);
-    WriteFrom(at, end_);
+void PulseOutput::Voice::Replace(const Request& request, Frame at) {
+    Place(request, at);
+    // Written over what was written from there on; where the cue before is protected beyond
+    // what was written, from the end of that.
+    WriteFrom(std::min(at, written_), timeline_.end());
 }
 
 void PulseOutput::Voice::Await() {
     awaited_ = true;
-    end_ = std::min(end_, CueEnd() + Frames(kPadUs));
-    if (written_ > end_) {
+    timeline_.EndSooner(Frames(kPadUs));
+    if (written_ > timeline_.end()) {
         // Back over silence already written: the server runs dry right after the pad.
-        WriteFrom(end_ - 1, end_);
+        WriteFrom(timeline_.end() - 1, timeline_.end());
     }
     AskPosition();
 }
 
-pa_usec_t PulseOutput::Voice::OutputBlock() const {
-    if (aheadCount_ < ahead_.size() / 2) {
-        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-        return timing != nullptr ? timing->configured_sink_usec : kLatencyUs;
-    }
-    // The largest of a handful of readings falls short of the block by a little.
-    const pa_usec_t largest = *std::max_element(ahead_.begin(), ahead_.end());
-    return largest + largest / 4;
-}
-
-std::int16_t PulseOutput::Voice::SampleAt(std::int64_t position) const {
-    int sum = 0;
-    if (position >= cueAt_ && position < CueEnd()) {
-        sum += cue_[position - cueAt_];
-    }
-    if (position >= tailAt_ && position < tailAt_ + static_cast<std::int64_t>(tail_.size())) {
-        sum += tail_[static_cast<size_t>(position - tailAt_)];
-    }
-    return static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
-}
-
 void PulseOutput::Voice::Feed() {
-    if (!running_ || written_ >= end_) {
+    if (!running_ || written_ >= timeline_.end()) {
         return;
     }
     const size_t writable = pa_stream_writable_size(stream_);
@@ -717,20 +631,22 @@ void PulseOutput::Voice::Feed() {
         return;
     }
     const bool cueWritten = written_ >= CueEnd();
-    WriteFrom(written_, std::min(end_, written_ + static_cast<std::int64_t>(writable /
-                                                                            sizeof(std::int16_t))));
+    WriteFrom(written_, std::min(timeline_.end(),
+                                 written_ + static_cast<Frame>(writable / sizeof(std::int16_t))));
     if (awaited_ && !cueWritten && written_ >= CueEnd()) {
         AskPosition();  // the rest of a long cue waited for
     }
 }
 
-void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bool onRead) {
+void PulseOutput::Voice::WriteFrom(Frame position, Frame until, bool onRead) {
     // Relative to where the last write ended: the library then keeps count of what the server
     // asked for also when the new sound goes back over sound written before.
     std::int64_t offset =
         onRead ? 0 : (position - written_) * static_cast<std::int64_t>(sizeof(std::int16_t));
     pa_seek_mode_t seek = onRead ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-    const std::int64_t tailEnd = tailAt_ + static_cast<std::int64_t>(tail_.size());
+    if (onRead) {
+        model_.WroteWhereRead();
+    }
     while (position < until) {
         void* buffer = nullptr;
         size_t bytes = static_cast<size_t>(until - position) * sizeof(std::int16_t);
@@ -742,22 +658,9 @@ void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bo
             pa_stream_cancel_write(stream_);
             return;
         }
-        auto* samples = static_cast<std::int16_t*>(buffer);
-        const auto count = static_cast<std::int64_t>(bytes / sizeof(std::int16_t));
-        for (std::int64_t i = 0; i < count;) {
-            const std::int64_t at = position + i;
-            if (at >= tailAt_ && at < tailEnd) {
-                samples[i++] = SampleAt(at);  // the few milliseconds where the old cue fades
-            } else if (at >= cueAt_ && at < CueEnd()) {
-                const std::int64_t run =
-                    std::min({count - i, CueEnd() - at, at < tailAt_ ? tailAt_ - at : count - i});
-                std::memcpy(samples + i, cue_ + (at - cueAt_),
-                            static_cast<size_t>(run) * sizeof(std::int16_t));
-                i += run;
-            } else {
-                samples[i++] = 0;
-            }
-        }
+        const auto count = static_cast<Frame>(bytes / sizeof(std::int16_t));
+        timeline_.Render(position,
+                         {static_cast<std::int16_t*>(buffer), static_cast<size_t>(count)});
         if (pa_stream_write(stream_, buffer, bytes, nullptr, offset, seek) < 0) {
             return;
         }
@@ -765,12 +668,13 @@ void PulseOutput::Voice::WriteFrom(std::int64_t position, std::int64_t until, bo
         seek = PA_SEEK_RELATIVE;
         position += count;
         written_ = position;
-        writtenSinceSpoken_ = true;
+        model_.Wrote(written_);
     }
-    if (written_ >= end_) {
+    if (written_ >= timeline_.end()) {
         // All of it is with the server, which holds at most its buffer beyond what it plays.
         const pa_usec_t rest =
-            pa_bytes_to_usec(static_cast<std::uint64_t>(end_ - cueAt_) * sizeof(std::int16_t),
+            pa_bytes_to_usec(static_cast<std::uint64_t>(timeline_.end() - timeline_.cueStart()) *
+                                 sizeof(std::int16_t),
                              pa_stream_get_sample_spec(stream_));
         const pa_usec_t limit = rest + 2 * kLatencyUs + 2 * kRequestUs + 500'000;
         overBy_ = pa_rtclock_now() + limit;
@@ -798,10 +702,11 @@ void PulseOutput::Voice::OnUnderflow(pa_stream* stream, void* self) {
     // a block of theirs before it (PipeWire takes only whole blocks; the silence after the cue
     // covers that). Running dry before the cue's last sample (while a cue was being started) is
     // a gap, not its end.
-    const std::int64_t at = voice->deltaKnown_ ? pa_stream_get_underflow_index(stream) : -1;
-    if ((at >= 0 &&
-         at / static_cast<std::int64_t>(sizeof(std::int16_t)) - voice->delta_ < voice->CueEnd()) ||
-        (at < 0 && voice->written_ < voice->end_)) {
+    const std::int64_t index = pa_stream_get_underflow_index(stream);
+    const std::optional<Frame> at =
+        index >= 0 ? voice->model_.Ours(index / static_cast<std::int64_t>(sizeof(std::int16_t)))
+                   : std::nullopt;
+    if ((at && *at < voice->CueEnd()) || (!at && voice->written_ < voice->timeline_.end())) {
         voice->Feed();
         return;
     }
@@ -810,6 +715,7 @@ void PulseOutput::Voice::OnUnderflow(pa_stream* stream, void* self) {
 
 void PulseOutput::Voice::ProgramOver() {
     running_ = false;
+    model_.Stopped();
     Heard(serial_);
     // A stream that runs dry still keeps the server busy, PipeWire more than while it plays.
     Cork(true);
@@ -823,7 +729,7 @@ void PulseOutput::Voice::OnQuiet(pa_mainloop_api*, pa_time_event*, const timeval
     }
     if (voice->running_) {
         // A cue sounds: its end arms the timer again, unless the server never says it ended.
-        if (voice->written_ >= voice->end_ && pa_rtclock_now() >= voice->overBy_) {
+        if (voice->written_ >= voice->timeline_.end() && pa_rtclock_now() >= voice->overBy_) {
             voice->ProgramOver();
         }
         return;
@@ -883,8 +789,7 @@ void PulseOutput::Voice::CloseStream() {
     stream_ = nullptr;
     corked_ = true;
     running_ = false;
-    aheadCount_ = 0;
-    ahead_.fill(0);
+    model_.Opened();
     waitingForPosition_ = false;
     positionAsked_ = false;
     Publish();
