@@ -151,9 +151,9 @@ int main(int argc, char** argv) {
         Sleep(300ms);
     }
     Sleep(500ms);
-    std::vector<std::pair<size_t, Clock::time_point>> heard;
-    const cuefind::Recording rec(recorder.Take(&heard));
-    const Timeline timeline(std::move(heard));
+    Recorder::Moments moments;
+    const cuefind::Recording rec(recorder.Take(&moments));
+    const Timeline timeline(moments);
     recorder.Stop();
 
     // A cue heard within 300 ms of its event (150 ms for the fall steps, which follow each other

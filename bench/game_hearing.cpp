@@ -9,8 +9,9 @@
 //   burst    six moves and a turn within 50 ms during play.
 // Prints a line per key: "case cue heard delay_ms lost_ms cut_step", where delay is from the key
 // to the cue's first heard sample, lost is how much of the cue's start was not heard, and
-// cut_step is the largest step from the key to just after the onset against the larger of the
-// two cues' own largest step (the cue it cut, and its own); "-" where it does not apply.
+// cut_step is the largest step from the key to just after the onset against the steepest of what
+// sounded in the 20 ms before the key and of the key's own cue (its file, and as it was heard
+// after its first 5 ms); "-" after silence.
 //
 // Every case waits for a brick near the top of the playfield, so that each key has a cue to
 // give, and ends by sending the brick down somewhere else, so that the game goes on.
@@ -240,9 +241,9 @@ int main(int argc, char** argv) {
         sendDown();
     }
     Sleep(600ms);
-    std::vector<std::pair<size_t, Clock::time_point>> heard;
-    const cuefind::Recording rec(recorder.Take(&heard));
-    const Timeline timeline(std::move(heard));
+    Recorder::Moments moments;
+    const cuefind::Recording rec(recorder.Take(&moments));
+    const Timeline timeline(moments);
     recorder.Stop();
     // GAME_HEARING_RAW=FILE: the recording as 16-bit samples, and each press where it lies in it.
     if (const char* raw = std::getenv("GAME_HEARING_RAW")) {
@@ -258,8 +259,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The cue the key's cue may cut, besides a fall step; none after a click but Start.
-    Cue before = Cue::Welcome;
+    // Whether the key's cue may cut another: not right after a pause.
     bool cutting = true;
     for (size_t i = 0; i < presses.size(); ++i) {
         const Press& p = presses[i];
@@ -285,17 +285,23 @@ int main(int argc, char** argv) {
                 std::string cut = "-";
                 if (cutting) {
                     const long onset = f->offset + std::lround(f->lostStartMs * kSamplesPerMs);
-                    const double step = rec.MaxStep(at, onset + std::lround(5 * kSamplesPerMs)) /
-                                        f->gain /
-                                        std::max({file(before).maxStep, file(*p.cue).maxStep,
-                                                  file(Cue::FallStep).maxStep});
+                    // Against the steepest of what sounded just before the key (whichever cue
+                    // that was) and the key's own cue as heard.
+                    const long heardUntil =
+                        f->offset +
+                        std::lround(std::min(alignMs, file(*p.cue).lengthMs) * kSamplesPerMs);
+                    const double own =
+                        std::max({rec.MaxStep(at - std::lround(20 * kSamplesPerMs), at),
+                                  f->gain * file(*p.cue).maxStep,
+                                  rec.MaxStep(onset + std::lround(5 * kSamplesPerMs), heardUntil)});
+                    const double step =
+                        rec.MaxStep(at, onset + std::lround(5 * kSamplesPerMs)) / own;
                     cut = std::to_string(step);
                 }
                 std::printf("%s %s 1 %.1f %.1f %s\n", p.scenario.c_str(), Name(*p.cue), delay,
                             f->lostStartMs, cut.c_str());
             }
         }
-        before = *p.cue;
         cutting = true;
     }
     return 0;

@@ -127,7 +127,9 @@ for sink in ${GAME_HEARING_SINKS:-pulse norewinds pipewire}; do
     esac
 done
 
-# The table: sink load case cue heard delay lost cut.
+# GAME_HEARING_RESULTS=FILE keeps every key's line: sink load case cue heard delay lost cut.
+[ -n "${GAME_HEARING_RESULTS:-}" ] && cp "$RESULTS" "$GAME_HEARING_RESULTS"
+# The table.
 sort -k1,1 -k2,2 -k3,3 -k4,4 "$RESULTS" | awk '
     function flush(   n, i, j, t, med) {
         if (key == "") return

@@ -99,9 +99,15 @@ class Recorder {
         return samples_.size();
     }
 
-    std::vector<float> Take(std::vector<std::pair<size_t, Clock::time_point>>* heard) {
+    // What was recorded, and when: see Timeline.
+    struct Moments {
+        std::vector<std::pair<size_t, Clock::time_point>> told;     // index, heard then (server)
+        std::vector<std::pair<size_t, Clock::time_point>> arrived;  // index after a block, arrival
+    };
+    std::vector<float> Take(Moments* moments) {
         const std::lock_guard lock(mutex_);
-        *heard = heard_;
+        moments->told = heard_;
+        moments->arrived = arrived_;
         return samples_;
     }
 
@@ -138,6 +144,7 @@ class Recorder {
                     r->samples_.push_back(static_cast<float>(s[i]) / 32768.0f);
                 }
             }
+            r->arrived_.emplace_back(r->samples_.size(), now);
             pa_stream_drop(stream);
         }
     }
@@ -148,28 +155,86 @@ class Recorder {
     std::mutex mutex_;
     std::vector<float> samples_;
     std::vector<std::pair<size_t, Clock::time_point>> heard_;  // sample index, when heard
+    std::vector<std::pair<size_t, Clock::time_point>> arrived_;
 };
 
-// The recording's index of what was heard at a moment, from the block heard last before it.
+// The recording's index of what was heard at a moment. The blocks arrive here at most a little
+// late, never early: the earliest arrival within a second, against the index, follows the sink's
+// own clock (the servers' account of each block's time drifts by tens of milliseconds over a
+// minute on PipeWire). How long after its arrival a sample is heard is the servers' account, the
+// median over the whole recording.
 class Timeline {
   public:
-    explicit Timeline(std::vector<std::pair<size_t, Clock::time_point>> heard)
-        : heard_(std::move(heard)) {}
+    explicit Timeline(const Recorder::Moments& moments) {
+        const auto& arrived = moments.arrived;
+        if (arrived.empty()) {
+            return;
+        }
+        origin_ = arrived.front().second;
+        std::vector<double> offsets;  // seconds: arrival - index / rate
+        for (const auto& [index, at] : arrived) {
+            offsets.push_back(Seconds(at) - static_cast<double>(index) / kRate);
+        }
+        const size_t window = kRate;  // a second of samples either side
+        for (size_t k = 0, lo = 0, hi = 0; k < arrived.size(); ++k) {
+            while (arrived[lo].first + window < arrived[k].first) {
+                ++lo;
+            }
+            while (hi + 1 < arrived.size() && arrived[hi + 1].first <= arrived[k].first + window) {
+                ++hi;
+            }
+            const double earliest = *std::min_element(offsets.begin() + static_cast<long>(lo),
+                                                      offsets.begin() + static_cast<long>(hi) + 1);
+            blocks_.push_back({static_cast<double>(arrived[k].first), earliest});
+        }
+        std::vector<double> latency;
+        for (const auto& [index, at] : moments.told) {
+            latency.push_back(Seconds(at) - ArrivalOf(static_cast<double>(index)));
+        }
+        if (!latency.empty()) {
+            std::nth_element(latency.begin(),
+                             latency.begin() + static_cast<long>(latency.size() / 2),
+                             latency.end());
+            latency_ = latency[latency.size() / 2];
+        }
+    }
 
     long IndexAt(Clock::time_point t) const {
-        auto it = std::upper_bound(heard_.begin(), heard_.end(), t,
-                                   [](Clock::time_point v, const auto& h) { return v < h.second; });
-        if (it != heard_.begin()) {
-            --it;
-        }
-        if (it == heard_.end()) {
+        if (blocks_.empty()) {
             return 0;
         }
-        return static_cast<long>(it->first) + std::lround(Ms(t - it->second) * kSamplesPerMs);
+        const double at = Seconds(t) - latency_;
+        // The block whose arrival is the last before t.
+        auto it = std::upper_bound(
+            blocks_.begin(), blocks_.end(), at,
+            [](double v, const Block& b) { return v < b.index / kRate + b.offset; });
+        if (it != blocks_.begin()) {
+            --it;
+        }
+        return std::lround((at - it->offset) * kRate);
     }
 
   private:
-    std::vector<std::pair<size_t, Clock::time_point>> heard_;
+    struct Block {
+        double index;   // the recording's index after the block
+        double offset;  // seconds: earliest arrival - index / rate, nearby
+    };
+
+    double Seconds(Clock::time_point t) const {
+        return std::chrono::duration<double>(t - origin_).count();
+    }
+    double ArrivalOf(double index) const {
+        auto it = std::lower_bound(blocks_.begin(), blocks_.end(), index,
+                                   [](const Block& b, double v) { return b.index < v; });
+        if (it == blocks_.end()) {
+            --it;
+        }
+        return index / kRate + it->offset;
+    }
+
+    Clock::time_point origin_{};
+    std::vector<Block> blocks_;
+    double latency_ = 0;
 };
 
 struct Stats {

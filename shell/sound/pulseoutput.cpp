@@ -50,7 +50,7 @@ constexpr pa_usec_t kRequestUs = 4'000'000;
 // After a cue the stream runs on in silence this long: a cue within that time (the next fall
 // step, a move) is written over that silence, and the stream neither stops nor starts again,
 // which costs both sides a handful of messages and loses the start of the next cue.
-constexpr pa_usec_t kKeepAliveUs = 300'000;
+constexpr pa_usec_t kKeepAliveUs = 2'500'000;
 // Silence after a cue that is waited for: both servers take it in their own steps and then say
 // that the stream ran dry, by when the cue's last sample has been heard. Sooner than that, its
 // end is known from where the server reads and how far behind that its output plays: then, and
