@@ -35,10 +35,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench/monitor.h"
 #include "shell/sound/cueplayer.h"
 #include "shell/sound/pulseoutput.h"
 #include "tests/e2e/cuefind.h"
+#include "tests/e2e/monitor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Hears the real game as a player plays it (build/bench/game_hearing: keys and clicks through the
+# Hears the real game as a player plays it (tests/e2e/keysheard.cpp: keys and clicks through the
 # X server, the null sink's monitor recorded, each key's cue found in the recording), on three
 # sinks: PulseAudio's null sink, one that cannot rewind (norewinds=1, as Bluetooth and tsched=0
 # sinks), and PipeWire's; quiet, and beside two CPU hogs. Each block starts the game afresh (its
@@ -14,9 +14,9 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tries="${1:-20}"
 export BRIKKA="${2:-$root/build/shell/brikka}"
-BENCH_DIR="${BENCH_DIR:-$root/build/bench}"
+export KEYSHEARD="${KEYSHEARD:-$root/build/tests/e2e/e2e_keysheard}"
 [ -x "$BRIKKA" ] || { echo "no executable at $BRIKKA" >&2; exit 1; }
-[ -x "$BENCH_DIR/game_hearing" ] || { echo "no $BENCH_DIR/game_hearing: build the benchmarks" >&2; exit 1; }
+[ -x "$KEYSHEARD" ] || { echo "no $KEYSHEARD: build the tests" >&2; exit 1; }
 
 # shellcheck source=scripts/session.sh
 source "$root/scripts/session.sh"
@@ -37,50 +37,12 @@ trap 'stop_hogs; pipewire_stop; e2e_cleanup; session_stop' EXIT
 RESULTS="$E2E_DIR/heard.txt"
 : >"$RESULTS"
 
-# point name: the middle of a control of the game's window, on the screen.
-point() {
-    local left top width height X Y
-    read -r left top width height _ <<<"$(place "$1")"
-    xdotool mousemove --sync --window "$WINDOW" $(((left + width / 2) / 15)) $(((top + height / 2) / 15))
-    eval "$(xdotool getmouselocation --shell)"
-    echo "$X $Y"
-}
-
-# cell_middles: the x of each playfield column's middle, then the y of each row's middle, top row
-# first, on the screen, as two comma-separated lists.
-cell_middles() {
-    local X Y
-    xdotool mousemove --sync --window "$WINDOW" 0 0
-    eval "$(xdotool getmouselocation --shell)"
-    awk -v x0="$X" -v y0="$Y" '
-        $1 == "control" && $2 == "playfield" { left = $3 / 15 + $7; top = $4 / 15 + $7 }
-        $1 == "column" { cx[n_c++] = $3 }
-        $1 == "row" { ry[n_r++] = $3 }
-        END {
-            line = ""
-            for (c = 0; c < n_c; c++) line = line (c ? "," : "") (x0 + int(left + cx[c] / 15))
-            line = line " "
-            for (r = 0; r < n_r; r++) line = line (r ? "," : "") (y0 + int(top + ry[r] / 15))
-            print line
-        }' <<<"$PLACES"
-}
-
 # block sink load: a game started afresh, 5 tries of each case, its lines into RESULTS.
 block() {
-    local start pause cells lines
-    start_game
-    wait_window 10000 || { echo "$1: no window" >&2; return 1; }
-    wait_until 5000 window_active || true
-    read -r -a start <<<"$(point startLevelButton)"
-    read -r -a pause <<<"$(point pauseButton)"
-    read -r -a cells <<<"$(cell_middles)"
-    lines="$("$BENCH_DIR/game_hearing" "$CUE_DIR" 5 "${start[@]}" "${pause[@]}" "${cells[@]}")"
-    kill -9 "$GAME_PID" 2>/dev/null
-    wait "$GAME_PID" 2>/dev/null
+    local lines
+    lines="$(play_and_hear 5)" || { echo "$1: $lines" >&2; return 1; }
     awk -v sink="$1" -v load="$2" '{ print sink, load, $0 }' <<<"$lines" >>"$RESULTS"
 }
-
-window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$((WINDOW))" ]; }
 
 # hear sink: every load on the sink at PULSE_SERVER.
 hear() {

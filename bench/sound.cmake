@@ -10,8 +10,3 @@ target_link_libraries(cue_hearing PRIVATE sound PkgConfig::BENCH_PULSE)
 add_executable(cue_rate ${CMAKE_CURRENT_SOURCE_DIR}/cue_rate.cpp)
 target_link_libraries(cue_rate PRIVATE sound)
 
-# The real game heard as it is played: keys and clicks through the X server's XTEST extension
-# (bench/game_hearing.sh starts the game and runs it on each sound server).
-pkg_check_modules(BENCH_XTST REQUIRED IMPORTED_TARGET x11 xtst)
-add_executable(game_hearing ${CMAKE_CURRENT_SOURCE_DIR}/game_hearing.cpp)
-target_link_libraries(game_hearing PRIVATE sound PkgConfig::BENCH_PULSE PkgConfig::BENCH_XTST)

@@ -2,7 +2,7 @@
 // Hears the real game as a player plays it: sends keys and clicks to the running game through the
 // X server (XTEST), notes when the server took each key, records the null sink's monitor, and
 // finds each key's cue in the recording by cross-correlation with its file. One block of a game
-// just started (bench/game_hearing.sh starts the game for every block):
+// just started (tests/e2e/sound_keys.sh and bench/game_hearing.sh start the game for each):
 //   welcome  Start Level 1 while the welcome cue sounds, then Left: the move cue in its place;
 //   play     Left and Insert in turn during play, each on its own;
 //   pause    Pause, 1.2 s of silence, Continue, Insert 60 ms later and Left 30 ms after that;
@@ -16,7 +16,7 @@
 // Every case waits for a brick near the top of the playfield, so that each key has a cue to
 // give, and ends by sending the brick down somewhere else, so that the game goes on.
 //
-// usage: game_hearing <cue directory> <tries> <start x> <start y> <pause x> <pause y>
+// usage: e2e_keysheard <cue directory> <tries> <start x> <start y> <pause x> <pause y>
 //                     <column middles> <row middles>
 //   (points on the screen: the Start Level and Pause buttons, and, as comma-separated lists, the
 //   x of each playfield column's middle and the y of each row's middle, top row first; the
@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/monitor.h"
 #include "shell/sound/cuefile.h"
+#include "tests/e2e/monitor.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ std::vector<int> Numbers(const char* list) {
 int main(int argc, char** argv) {
     if (argc != 9) {
         std::fputs(
-            "usage: game_hearing <cue directory> <tries> <start x> <start y> <pause x> "
+            "usage: e2e_keysheard <cue directory> <tries> <start x> <start y> <pause x> "
             "<pause y> <column middles> <row middles>\n",
             stderr);
         return 2;
