@@ -31,7 +31,6 @@ struct Placement {
     enum class Kind {
         AfterSilence,  // nothing is playing: silence of `preroll` samples, then the cue
         WhereRead,     // only silence is left to play: the cue goes where the server reads next
-        AtFrame,       // in place of what sounds, from `at` in our count
         AskFirst,      // the server must say where it is before the cue can be placed
     };
     Kind kind = Kind::AfterSilence;
