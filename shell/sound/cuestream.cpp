@@ -128,6 +128,7 @@ void CueStream::Place(const CueRequest& request, Frame at) {
                     Frames(request.awaited ? settings_.pad : settings_.keepAlive));
     serial_ = request.serial;
     awaited_ = request.awaited;
+    allowedUntil_ = timeline_.cueEnd() + Frames(settings_.lead);
 }
 
 void CueStream::BeginAfterSilence(const CueRequest& request) {
@@ -154,7 +155,7 @@ void CueStream::BeginWhereServerReads(const CueRequest& request) {
     // asked.
     timeline_.Clear();
     Place(request, written_);
-    WriteFrom(written_, timeline_.end(), true);
+    WriteFrom(written_, Limit(), true);
     model_.CueBegins(timeline_.cueStart(), timeline_.cueEnd(), timeline_.cueStart(), true,
                      link_.Now());
     if (awaited_) {
@@ -205,7 +206,7 @@ void CueStream::Replied(bool success, const std::optional<TimingReply>& reply) {
     Place(waiting_, at);
     // Written over what was written from there on; where the cue before is still protected
     // beyond what was written, from the end of that.
-    WriteFrom(std::min(at, written_), timeline_.end());
+    WriteFrom(std::min(at, written_), Limit());
     model_.CueBegins(timeline_.cueStart(), timeline_.cueEnd(), *model_.Ours(*reply->read), false,
                      link_.Now());
     if (awaited_) {
@@ -247,7 +248,7 @@ void CueStream::Started() {
 }
 
 void CueStream::Feed() {
-    if (!running_ || written_ >= timeline_.end()) {
+    if (!running_ || written_ >= Limit()) {
         return;
     }
     const Frame writable = link_.Writable();
@@ -255,7 +256,7 @@ void CueStream::Feed() {
         return;
     }
     const bool cueWritten = written_ >= timeline_.cueEnd();
-    WriteFrom(written_, std::min(timeline_.end(), written_ + writable));
+    WriteFrom(written_, std::min(Limit(), written_ + writable));
     if (awaited_ && !cueWritten && written_ >= timeline_.cueEnd()) {
         AskPosition();  // the rest of a long cue waited for
     }
@@ -274,6 +275,8 @@ void CueStream::WriteFrom(Frame position, Frame until, bool whereRead) {
                              2 * settings_.requestStep + 500'000;
         overBy_ = link_.Now() + limit;
         ArmQuiet(limit);
+    } else if (written_ >= allowedUntil_) {
+        link_.WakeAt(Alarm::TopUp, link_.Now() + settings_.lead / 2);
     }
 }
 
@@ -304,6 +307,14 @@ void CueStream::ProgramOver() {
 }
 
 void CueStream::Woken(Alarm alarm) {
+    if (alarm == Alarm::TopUp) {
+        // The server has played about this much since: as much more silence goes ahead.
+        if (running_ && !corked_ && written_ >= allowedUntil_) {
+            allowedUntil_ = written_ + Frames(settings_.lead / 2);
+            Feed();
+        }
+        return;
+    }
     if (alarm == Alarm::Heard) {
         if (running_ && serial_ == heardDue_) {
             link_.Heard(serial_);

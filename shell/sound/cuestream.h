@@ -6,6 +6,7 @@
 // without a server.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,7 @@ struct CueRequest {
 enum class Alarm {
     Quiet,  // the stream has stood still long enough to close, or should have run dry by now
     Heard,  // the cue waited for has been heard
+    TopUp,  // more of the silence after the cue is due
 };
 
 // What the stream asks of the sound server. Every call returns at once; the answers come back as
@@ -86,6 +88,9 @@ class CueStream {
         // neither stops nor starts again, which would cost both sides a handful of messages and
         // put a block of silence ahead of the next cue.
         Micros keepAlive = 2'500'000;
+        // Of that silence, about this much is written ahead of the server, and more as it plays:
+        // a cue that replaces it writes over no more than that.
+        Micros lead = 300'000;
         // Silence after a cue that is waited for: both servers take it in their own steps and
         // then say that the stream ran dry, by when the cue's last sample has been heard. Sooner
         // than that, its end is known from where the server reads and how far behind that its
@@ -146,6 +151,8 @@ class CueStream {
     void Cork(bool cork);
     void Close();
     void ArmQuiet(Micros after);
+    // Where writing stops for now: the program's end, or the silence written ahead so far.
+    Frame Limit() const { return std::min(timeline_.end(), allowedUntil_); }
     Frame Frames(Micros us) const {
         return static_cast<Frame>(us) * settings_.sampleRate / 1'000'000;
     }
@@ -176,6 +183,7 @@ class CueStream {
     // Our count of samples written since the stream was opened (the model knows how the
     // server's count differs after a write where it reads).
     Frame written_ = 0;
+    Frame allowedUntil_ = 0;
     // When the server must have taken all of the program, should it never say so.
     Micros overBy_ = 0;
 };

@@ -14,6 +14,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,10 @@ namespace sound {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What the stream does, for a maintainer: QT_LOGGING_RULES="brikka.sound.debug=true". Times are
+// the sound library's clock in microseconds, positions our count of samples.
+Q_LOGGING_CATEGORY(soundTrace, "brikka.sound", QtWarningMsg)
 
 // How long the output, when it goes, waits for the sound thread to let go of the server.
 constexpr auto kLetGoPatience = 300ms;
@@ -69,7 +75,10 @@ class PulseOutput::Voice final : public ServerLink {
     Frame Writable() const override;
     Frame Write(const CueTimeline& program, Frame from, Frame until, Frame seek,
                 bool whereRead) override;
-    void Cork(bool cork) override { Forget(pa_stream_cork(pa_, cork ? 1 : 0, nullptr, nullptr)); }
+    void Cork(bool cork) override {
+        qCDebug(soundTrace) << pa_rtclock_now() << "cork" << cork;
+        Forget(pa_stream_cork(pa_, cork ? 1 : 0, nullptr, nullptr));
+    }
     void AskTiming() override { Forget(pa_stream_update_timing_info(pa_, &Voice::OnTiming, this)); }
     void WakeAt(Alarm alarm, Micros at) override;
     void Heard(std::uint64_t serial) override;
@@ -122,6 +131,7 @@ class PulseOutput::Voice final : public ServerLink {
     bool quitting_ = false;
     pa_time_event* quiet_ = nullptr;
     pa_time_event* heard_ = nullptr;
+    pa_time_event* topUp_ = nullptr;
 };
 
 bool PulseOutput::Voice::Launch() {
@@ -215,6 +225,7 @@ void PulseOutput::Voice::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_ev
         voice->changed_.notify_all();
         return;
     }
+    qCDebug(soundTrace) << pa_rtclock_now() << "asked" << request.serial << request.awaited;
     voice->stream_.Asked(request);
 }
 
@@ -323,6 +334,7 @@ void PulseOutput::Voice::OnStreamState(pa_stream* stream, void* self) {
     auto* voice = static_cast<Voice*>(self);
     switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
+            qCDebug(soundTrace) << pa_rtclock_now() << "open";
             voice->Publish();
             voice->stream_.StreamOpened();
             break;
@@ -345,6 +357,7 @@ void PulseOutput::Voice::OnStarted(pa_stream*, void* self) {
 
 void PulseOutput::Voice::OnUnderflow(pa_stream* stream, void* self) {
     const std::int64_t index = pa_stream_get_underflow_index(stream);
+    qCDebug(soundTrace) << pa_rtclock_now() << "underflow" << index;
     static_cast<Voice*>(self)->stream_.Underflow(
         index >= 0 ? std::optional<Frame>(index / static_cast<std::int64_t>(sizeof(std::int16_t)))
                    : std::nullopt);
@@ -367,6 +380,12 @@ void PulseOutput::Voice::OnTiming(pa_stream* stream, int success, void* self) {
         reply->configuredDelay = timing->configured_sink_usec;
         reply->at = pa_rtclock_now();
     }
+    if (reply) {
+        qCDebug(soundTrace) << pa_rtclock_now() << "reply" << reply->read.value_or(-1)
+                            << reply->write.value_or(-1) << reply->outputDelay << reply->transport;
+    } else {
+        qCDebug(soundTrace) << pa_rtclock_now() << "no reply" << success;
+    }
     static_cast<Voice*>(self)->stream_.Replied(success != 0, reply);
 }
 
@@ -384,6 +403,7 @@ Frame PulseOutput::Voice::Write(const CueTimeline& program, Frame from, Frame un
     // asked for also when the new sound goes back over sound written before.
     std::int64_t offset = seek * static_cast<std::int64_t>(sizeof(std::int16_t));
     pa_seek_mode_t mode = whereRead ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    qCDebug(soundTrace) << pa_rtclock_now() << "write" << from << until << seek << whereRead;
     Frame position = from;
     while (position < until) {
         void* buffer = nullptr;
@@ -412,7 +432,8 @@ void PulseOutput::Voice::WakeAt(Alarm alarm, Micros at) {
     if (context_ == nullptr) {
         return;
     }
-    pa_time_event*& timer = alarm == Alarm::Quiet ? quiet_ : heard_;
+    pa_time_event*& timer =
+        alarm == Alarm::Quiet ? quiet_ : (alarm == Alarm::Heard ? heard_ : topUp_);
     if (timer == nullptr) {
         timer = pa_context_rttime_new(context_, at, &Voice::OnAlarm, this);
     } else {
@@ -423,7 +444,9 @@ void PulseOutput::Voice::WakeAt(Alarm alarm, Micros at) {
 void PulseOutput::Voice::OnAlarm(pa_mainloop_api*, pa_time_event* event, const timeval*,
                                  void* self) {
     auto* voice = static_cast<Voice*>(self);
-    voice->stream_.Woken(event == voice->quiet_ ? Alarm::Quiet : Alarm::Heard);
+    voice->stream_.Woken(event == voice->quiet_   ? Alarm::Quiet
+                         : event == voice->heard_ ? Alarm::Heard
+                                                  : Alarm::TopUp);
 }
 
 void PulseOutput::Voice::ScheduleDrop() {
@@ -439,6 +462,7 @@ void PulseOutput::Voice::CloseStream() {
     if (pa_ == nullptr) {
         return;
     }
+    qCDebug(soundTrace) << pa_rtclock_now() << "close";
     pa_stream_set_state_callback(pa_, nullptr, nullptr);
     pa_stream_set_write_callback(pa_, nullptr, nullptr);
     pa_stream_set_underflow_callback(pa_, nullptr, nullptr);
@@ -452,9 +476,10 @@ void PulseOutput::Voice::CloseStream() {
 }
 
 void PulseOutput::Voice::Drop() {
+    qCDebug(soundTrace) << pa_rtclock_now() << "drop";
     dropScheduled_ = false;
     CloseStream();
-    for (pa_time_event** timer : {&quiet_, &heard_}) {
+    for (pa_time_event** timer : {&quiet_, &heard_, &topUp_}) {
         if (*timer != nullptr) {
             pa_threaded_mainloop_get_api(loop_)->time_free(*timer);
             *timer = nullptr;
@@ -481,6 +506,7 @@ void PulseOutput::Voice::Publish() {
 }
 
 void PulseOutput::Voice::Heard(std::uint64_t serial) {
+    qCDebug(soundTrace) << pa_rtclock_now() << "heard" << serial;
     {
         const std::lock_guard lock(mutex_);
         heardSerial_ = std::max(heardSerial_, serial);

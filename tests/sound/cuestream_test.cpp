@@ -47,7 +47,7 @@ class FakeLink final : public ServerLink {
     void Cork(bool cork) override { corks_.push_back(cork); }
     void AskTiming() override { ++asks_; }
     void WakeAt(Alarm alarm, Micros at) override {
-        (alarm == Alarm::Heard ? heardAt_ : quietAt_) = at;
+        (alarm == Alarm::Heard ? heardAt_ : alarm == Alarm::Quiet ? quietAt_ : topUpAt_) = at;
     }
     void Heard(std::uint64_t serial) override { heard_.push_back(serial); }
 
@@ -60,7 +60,7 @@ class FakeLink final : public ServerLink {
     std::vector<Written> writes_;
     std::vector<bool> corks_;
     std::vector<std::uint64_t> heard_;
-    Micros heardAt_ = 0, quietAt_ = 0;
+    Micros heardAt_ = 0, quietAt_ = 0, topUpAt_ = 0;
 };
 
 const std::vector<std::int16_t> kCue(2205, 1000);  // 100 ms
@@ -139,6 +139,26 @@ TEST(CueStream, AServerSilentSinceSoundWasWrittenIsGivenNoMore) {
     EXPECT_EQ(p.link.heard_, std::vector<std::uint64_t>{2});
 }
 
+// The silence after a cue is written a little ahead of the server at a time, as it plays, up to
+// the end of the run-on.
+TEST(CueStream, TheSilenceAfterACueIsWrittenAheadAsTheServerPlays) {
+    Playing p;
+    EXPECT_GT(p.link.topUpAt_, 0u);
+    Frame written = 441 + 2205 + 22050 * 3 / 10;
+    const Frame end = 441 + 2205 + 22050 * 5 / 2;
+    while (written < end) {
+        p.link.writes_.clear();
+        p.stream.Woken(Alarm::TopUp);
+        ASSERT_EQ(p.link.writes_.size(), 1u);
+        EXPECT_EQ(p.link.writes_[0].from, written);
+        EXPECT_EQ(p.link.writes_[0].until, std::min(written + 22050 * 15 / 100, end));
+        written = p.link.writes_[0].until;
+    }
+    p.link.writes_.clear();
+    p.stream.Woken(Alarm::TopUp);
+    EXPECT_TRUE(p.link.writes_.empty());
+}
+
 // A cue while another sounds waits for the server's answer and goes where it has not yet read,
 // written back over what was written, fading the cue it cuts.
 TEST(CueStream, AReplacingCueGoesWhereTheServerHasNotRead) {
@@ -146,7 +166,7 @@ TEST(CueStream, AReplacingCueGoesWhereTheServerHasNotRead) {
     p.stream.Asked(Cue(2, p.link.callerNow_ + 10ms));
     EXPECT_TRUE(p.link.writes_.empty());
     ASSERT_EQ(p.link.asks_, 2);
-    const Frame written = 441 + 2205 + 22050 * 5 / 2;  // silence ahead, the cue, the run-on
+    const Frame written = 441 + 2205 + 22050 * 3 / 10;  // silence ahead, the cue, the lead
     p.stream.Replied(true, Reply(1000, written, p.link.now_));
     ASSERT_EQ(p.link.writes_.size(), 1u);
     EXPECT_EQ(p.link.writes_[0].from, 1000);
