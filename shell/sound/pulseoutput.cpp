@@ -225,7 +225,8 @@ void PulseOutput::Voice::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_ev
         voice->changed_.notify_all();
         return;
     }
-    qCDebug(soundTrace) << pa_rtclock_now() << "asked" << request.serial << request.awaited;
+    qCDebug(soundTrace) << pa_rtclock_now() << "asked" << request.serial << request.awaited
+                        << request.samples.size();
     voice->stream_.Asked(request);
 }
 

@@ -255,7 +255,11 @@ int main(int argc, char** argv) {
             std::fclose(out);
         }
         for (const Press& p : presses) {
-            std::fprintf(stderr, "%s %ld\n", p.scenario.c_str(), timeline.IndexAt(p.at));
+            std::fprintf(
+                stderr, "%s %ld %lld\n", p.scenario.c_str(), timeline.IndexAt(p.at),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(p.at.time_since_epoch())
+                        .count()));
         }
     }
 
