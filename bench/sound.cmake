@@ -9,3 +9,4 @@ target_link_libraries(cue_hearing PRIVATE sound PkgConfig::BENCH_PULSE)
 # The cue player alone: its CPU time at a given cue rate (bench/sound_costs.sh runs it).
 add_executable(cue_rate ${CMAKE_CURRENT_SOURCE_DIR}/cue_rate.cpp)
 target_link_libraries(cue_rate PRIVATE sound)
+

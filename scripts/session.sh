@@ -44,18 +44,19 @@ session_unless_given() {
     fi
 }
 
-# pulse_server_start socket log: a PulseAudio server of its own on the socket, whose only output
-# is the null sink brikka_null (record it at brikka_null.monitor). Returns once the server
-# answers, with its pid in PULSE_SERVER_PID; false if it never answered.
+# pulse_server_start socket log [sink options]: a PulseAudio server of its own on the socket,
+# whose only output is the null sink brikka_null (record it at brikka_null.monitor), with the
+# options given (norewinds=1: a sink that cannot take back what it rendered, as Bluetooth's).
+# Returns once the server answers, with its pid in PULSE_SERVER_PID; false if it never answered.
 pulse_server_start() {
-    local socket=$1 log=$2 i
+    local socket=$1 log=$2 options=${3:-} i
     # No D-Bus for it: on a bus shared with another server (an autolaunched one, say) only the
     # first may take PulseAudio's name, and the second would end at once.
     DBUS_SESSION_BUS_ADDRESS="unix:path=${socket}.no-bus" \
     pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --use-pid-file=no \
         --disable-shm=yes -n \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
-        --load="module-null-sink sink_name=brikka_null" \
+        --load="module-null-sink sink_name=brikka_null${options:+ $options}" \
         --load="module-always-sink" \
         >"$log" 2>&1 &
     PULSE_SERVER_PID=$!

@@ -16,8 +16,8 @@ packages=(
     libwayland-dev libwayland-bin wayland-protocols
     # fonts: Liberation Serif stands in for Times New Roman, Liberation Sans for MS Sans Serif
     fonts-liberation2 fontconfig
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks; keys sent to the game's window at known moments
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     # the real program under test: display, window manager, input, screenshots, sound
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox procps
     # the sound tests' second server: PipeWire with its PulseAudio service, in a D-Bus session

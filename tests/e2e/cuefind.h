@@ -67,8 +67,9 @@ class Recording {
     const std::vector<float>& samples() const { return rec_; }
 
     // The best match of the cue whose first sample lies in [from, to].
-    std::optional<Found> Locate(const Template& t, long from, long to) const {
-        const long len = AlignLength(t);
+    // alignMs: how much of the cue's start to align on at most, for a cue that may be cut short.
+    std::optional<Found> Locate(const Template& t, long from, long to, double alignMs = 150) const {
+        const long len = AlignLength(t, alignMs);
         double tt = 0;
         for (long k = 0; k < len; ++k) {
             tt += t.samples[k] * t.samples[k];
@@ -87,7 +88,7 @@ class Recording {
                 best = o;
             }
         }
-        return best < 0 ? std::nullopt : Describe(t, best, bestScore);
+        return best < 0 ? std::nullopt : Describe(t, best, bestScore, alignMs);
     }
 
     // Every place the cue is heard, first to last.
@@ -164,16 +165,17 @@ class Recording {
     static constexpr long kBlock = 22;  // about 1 ms
 
     // Aligned on at most the first 150 ms: enough to tell the game's cues apart.
-    static long AlignLength(const Template& t) {
+    static long AlignLength(const Template& t, double ms = 150) {
         return std::min<long>(static_cast<long>(t.samples.size()),
-                              std::lround(150 * kSamplesPerMs));
+                              std::lround(std::min(ms, 150.0) * kSamplesPerMs));
     }
 
-    std::optional<Found> Describe(const Template& t, long at, double score) const {
+    std::optional<Found> Describe(const Template& t, long at, double score,
+                                  double alignMs = 150) const {
         if (score < kMinScore) {
             return std::nullopt;
         }
-        const long len = AlignLength(t);
+        const long len = AlignLength(t, alignMs);
         double rt = 0, tt = 0;
         for (long k = 0; k < len && at + k < size(); ++k) {
             rt += rec_[at + k] * t.samples[k];

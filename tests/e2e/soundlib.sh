@@ -23,9 +23,19 @@ pipewire_own() {
     export PULSE_SERVER="$PIPEWIRE_PULSE_SERVER"
 }
 
-if [ "${SOUND_SERVER:-pulseaudio}" = pipewire ]; then
-    pipewire_own "$E2E_DIR/pipewire"
-fi
+# norewinds_own dir: a PulseAudio server in dir whose null sink cannot take back what it rendered
+# (as Bluetooth and tsched=0 sinks), ended with the test; PULSE_SERVER points at it.
+norewinds_own() {
+    mkdir -p "$1"
+    pulse_server_start "$1/socket" "$1/log" norewinds=1 || fail "PulseAudio did not come up ($1/log)"
+    E2E_PIDS+=("$PULSE_SERVER_PID")
+    export PULSE_SERVER="unix:$1/socket"
+}
+
+case "${SOUND_SERVER:-pulseaudio}" in
+    pipewire) pipewire_own "$E2E_DIR/pipewire" ;;
+    norewinds) norewinds_own "$E2E_DIR/norewinds" ;;
+esac
 
 HEARD=""
 
@@ -194,3 +204,56 @@ FAST_BAND=(2200 2600)    # the fast-fall step, 2400 Hz at 0.14
 LANDING_BAND=(80 200)    # the landing thud, 190 to 90 Hz at 0.45
 WELCOME_BAND=(740 830)   # the welcome cue ends on 784 Hz
 GOODBYE_BAND=(740 830)   # the goodbye cue starts on 784 Hz
+
+# The tests' fingers and ears in one: plays the running game with keys and clicks and hears each
+# key's cue (tests/e2e/keysheard.cpp).
+KEYSHEARD="${KEYSHEARD:-${BRIKKA_BUILD:-}/tests/e2e/e2e_keysheard}"
+
+# screen_point name: the middle of a control of the game's window, on the screen.
+screen_point() {
+    local left top width height X Y
+    read -r left top width height _ <<<"$(place "$1")"
+    xdotool mousemove --sync --window "$WINDOW" $(((left + width / 2) / 15)) \
+        $(((top + height / 2) / 15))
+    eval "$(xdotool getmouselocation --shell)"
+    echo "$X $Y"
+}
+
+# cell_middles: the x of each playfield column's middle, then the y of each row's middle, top row
+# first, on the screen, as two comma-separated lists.
+cell_middles() {
+    local X Y
+    xdotool mousemove --sync --window "$WINDOW" 0 0
+    eval "$(xdotool getmouselocation --shell)"
+    awk -v x0="$X" -v y0="$Y" '
+        $1 == "control" && $2 == "playfield" { left = $3 / 15 + $7; top = $4 / 15 + $7 }
+        $1 == "column" { cx[n_c++] = $3 }
+        $1 == "row" { ry[n_r++] = $3 }
+        END {
+            line = ""
+            for (c = 0; c < n_c; c++) line = line (c ? "," : "") (x0 + int(left + cx[c] / 15))
+            line = line " "
+            for (r = 0; r < n_r; r++) line = line (r ? "," : "") (y0 + int(top + ry[r] / 15))
+            print line
+        }' <<<"$PLACES"
+}
+
+game_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$((WINDOW))" ]; }
+
+# play_and_hear tries: starts the game, plays each case of keysheard tries times while a recorder
+# stays on the null sink, ends the game, and prints keysheard's lines ("case cue heard delay_ms
+# lost_ms cut_step").
+play_and_hear() {
+    local start pause cells status
+    start_game
+    wait_window 10000 || { echo "no window"; return 1; }
+    wait_until 5000 game_active || true
+    read -r -a start <<<"$(screen_point startLevelButton)"
+    read -r -a pause <<<"$(screen_point pauseButton)"
+    read -r -a cells <<<"$(cell_middles)"
+    "$KEYSHEARD" "$CUE_DIR" "$1" "${start[@]}" "${pause[@]}" "${cells[@]}"
+    status=$?
+    kill -9 "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+    return $status
+}

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "shell/sound/servermodel.h"
+
+#include <algorithm>
+
+namespace sound {
+
+void ServerModel::Opened() {
+    playing_ = false;
+    offset_ = 0;
+    offsetKnown_ = true;
+    written_ = 0;
+    cueTakenBy_ = 0;
+    protectedUntil_ = 0;
+    aheadCount_ = 0;
+    ahead_.fill(0);
+}
+
+void ServerModel::Wrote(Frame until) {
+    written_ = until;
+    writtenSinceSpoken_ = true;
+}
+
+void ServerModel::Spoke(Micros now) {
+    spokeAt_ = now;
+    writtenSinceSpoken_ = false;
+}
+
+void ServerModel::CueBegins(Frame start, Frame end, Frame read, bool afterSilence, Micros now) {
+    // The server reads no slower than the output plays, and is at most a block of its output
+    // ahead of it: by then it has taken the cue and the fade before it.
+    cueTakenBy_ = now + Us(end - read) + 2 * settings_.latency;
+    // The protection of a cue after silence outlasts the cues that replace it within it.
+    if (afterSilence) {
+        protectedUntil_ = start + Frames(settings_.leastHeard);
+    }
+}
+
+bool ServerModel::Replied(const TimingReply& reply) {
+    if (reply.configuredDelay != 0) {
+        configuredDelay_ = reply.configuredDelay;
+    }
+    if (reply.write) {
+        offset_ = *reply.write - written_;
+        offsetKnown_ = true;
+    }
+    if (!pipeWire_ && reply.read) {
+        ahead_[aheadCount_++ % ahead_.size()] = reply.outputDelay;
+    }
+    return reply.read.has_value() && offsetKnown_;
+}
+
+Micros ServerModel::OutputBlock() const {
+    if (aheadCount_ < ahead_.size() / 2) {
+        return configuredDelay_ != 0 ? configuredDelay_ : settings_.latency;
+    }
+    // The largest of a handful of readings falls short of the block by a little.
+    const Micros largest = *std::max_element(ahead_.begin(), ahead_.end());
+    return largest + largest / 4;
+}
+
+Placement ServerModel::Place(Frame written, Micros now) const {
+    if (!playing_) {
+        const Frame preroll = pipeWire_ ? 0 : Frames(std::min(OutputBlock(), settings_.maxPreroll));
+        return {Placement::Kind::AfterSilence, written + preroll, preroll};
+    }
+    if (now >= cueTakenBy_) {
+        return {Placement::Kind::WhereRead, written, 0};
+    }
+    // The cue before still sounds: the new one goes where the server has not yet taken it,
+    // which only the server can say.
+    return {Placement::Kind::AskFirst, written, 0};
+}
+
+Frame ServerModel::ReplaceAt(const TimingReply& reply, Frame written) const {
+    // What the server has taken cannot be changed any more (PulseAudio would take it back from
+    // its output, but not from what it already gave to recorders of the output). PulseAudio
+    // takes its next block when what its output holds is about to run out: if that comes before
+    // our samples arrive, the block is taken too.
+    Micros ahead = 0;
+    if (!pipeWire_ && reply.outputDelay < 2 * reply.transport + settings_.renderMargin) {
+        ahead = OutputBlock();
+    }
+    const Frame read = reply.read.value_or(written + offset_) - offset_;
+    // A cue after silence is not cut before its first moments have been heard, even when the
+    // server has not reached it yet: the latest cue wins, but never by leaving an earlier one
+    // unheard.
+    return std::max(std::min(written, read + Frames(ahead)), protectedUntil_);
+}
+
+std::optional<Micros> ServerModel::HeardAt(const TimingReply& reply, Frame frame) const {
+    if (!reply.read || !offsetKnown_) {
+        return std::nullopt;
+    }
+    // The server read at `read` a moment ago (the way back here), and plays what it reads
+    // outputDelay later.
+    const Frame read = *reply.read - offset_;
+    return reply.at - std::min(reply.transport, Micros{10'000}) + Us(frame - read) +
+           reply.outputDelay;
+}
+
+std::optional<Frame> ServerModel::Ours(Frame server) const {
+    if (!offsetKnown_) {
+        return std::nullopt;
+    }
+    return server - offset_;
+}
+
+}  // namespace sound
