@@ -17,7 +17,7 @@ cue_ms="$(sox "$(dirname "$BRIKKA")/$(cue_file FastFallStep)" -n stat 2>&1 |
     awk '/Length/ {print int($3 * 1000)}')"
 read -r left top width height _ <<<"$(place startLevelButton)"
 fast_at=$(heard_at)
-xdotool mousemove --window "$WINDOW" $(((left + width / 2) / 15)) $(((top + height / 2) / 15)) \
+xdotool mousemove --window "$WINDOW" $((left + width / 2)) $((top + height / 2)) \
     click 1 sleep 0.2 key --delay 0 Down
 wait_heard "$fast_at" "${FAST_BAND[@]}" 0.05 10000 || fail "no fast-fall cue after Start and Down"
 wait_heard "$fast_at" "${LANDING_BAND[@]}" 0.05 10000 || fail "no landing after the fast fall"

@@ -213,8 +213,7 @@ KEYSHEARD="${KEYSHEARD:-${BRIKKA_BUILD:-}/tests/e2e/e2e_keysheard}"
 screen_point() {
     local left top width height X Y
     read -r left top width height _ <<<"$(place "$1")"
-    xdotool mousemove --sync --window "$WINDOW" $(((left + width / 2) / 15)) \
-        $(((top + height / 2) / 15))
+    xdotool mousemove --sync --window "$WINDOW" $((left + width / 2)) $((top + height / 2))
     eval "$(xdotool getmouselocation --shell)"
     echo "$X $Y"
 }
@@ -226,14 +225,14 @@ cell_middles() {
     xdotool mousemove --sync --window "$WINDOW" 0 0
     eval "$(xdotool getmouselocation --shell)"
     awk -v x0="$X" -v y0="$Y" '
-        $1 == "control" && $2 == "playfield" { left = $3 / 15 + $7; top = $4 / 15 + $7 }
+        $1 == "control" && $2 == "playfield" { left = $3 + $7; top = $4 + $7 }
         $1 == "column" { cx[n_c++] = $3 }
         $1 == "row" { ry[n_r++] = $3 }
         END {
             line = ""
-            for (c = 0; c < n_c; c++) line = line (c ? "," : "") (x0 + int(left + cx[c] / 15))
+            for (c = 0; c < n_c; c++) line = line (c ? "," : "") (x0 + left + cx[c])
             line = line " "
-            for (r = 0; r < n_r; r++) line = line (r ? "," : "") (y0 + int(top + ry[r] / 15))
+            for (r = 0; r < n_r; r++) line = line (r ? "," : "") (y0 + top + ry[r])
             print line
         }' <<<"$PLACES"
 }
