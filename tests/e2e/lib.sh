@@ -263,6 +263,11 @@ app_id() { sed -n 's/^BRIKKA_APP_ID:[A-Z]*=//p' "${BRIKKA_BUILD:?}/CMakeCache.tx
 # x11_id decimal: the window id as xprop prints it.
 x11_id() { printf '0x%x' "$1"; }
 
+# game_focused: keys go to the game now: the X input focus is on its window. The window manager
+# names a window active as it asks it to take the focus (WM_TAKE_FOCUS), a moment before the
+# window takes it; a key sent in between goes elsewhere.
+game_focused() { [ "$(xdotool getwindowfocus 2>/dev/null || echo 0)" = "$((WINDOW))" ]; }
+
 # active_window / top_window: the window the window manager calls active, and the one it stacks
 # on top of all others, as xprop prints them (while a native Wayland window has the focus: 0x0
 # under mutter 43, a 1 x 1 window of mutter's own under mutter 48).

@@ -22,8 +22,7 @@ first_row="$(filled_cells "$E2E_DIR/before.png" | sort -n | awk 'NR == 1 {print 
 
 # Keys go to the window with the input focus: the window manager gives it with the click on
 # Start, in its own time on a busy machine.
-game_active() { [ "$(x11_id "$(xdotool getactivewindow 2>/dev/null || echo 0)")" = "$(x11_id "$WINDOW")" ]; }
-wait_until 10000 game_active || fail "the game's window did not take the focus"
+wait_until 10000 game_focused || fail "the game's window did not take the focus"
 key Left
 left_after=""
 moved_left() {

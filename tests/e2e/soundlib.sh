@@ -237,8 +237,6 @@ cell_middles() {
         }' <<<"$PLACES"
 }
 
-game_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$((WINDOW))" ]; }
-
 # play_and_hear tries: starts the game, plays each case of keysheard tries times while a recorder
 # stays on the null sink, ends the game, and prints keysheard's lines ("case cue heard delay_ms
 # lost_ms cut_step").
@@ -246,7 +244,7 @@ play_and_hear() {
     local start pause cells status
     start_game
     wait_window 10000 || { echo "no window"; return 1; }
-    wait_until 5000 game_active || true
+    wait_until 10000 game_focused || { echo "the game's window did not take the focus"; return 1; }
     read -r -a start <<<"$(screen_point startLevelButton)"
     read -r -a pause <<<"$(screen_point pauseButton)"
     read -r -a cells <<<"$(cell_middles)"
