@@ -79,12 +79,12 @@ sound_profile() {
     rss=$(awk '/VmRSS/ {print $2}' /proc/"$GAME_PID"/status)
     # Idle from 10 s after the welcome cue: by then nothing of the game's may keep the server busy.
     sleep 8
-    idle=$(cpu_pair 10)
+    idle=$(cpu_pair "$SOUND_WINDOW")
     click_start
     sleep 0.2
-    level=$(cpu_pair 10)
+    level=$(cpu_pair "$SOUND_WINDOW")
     HELD_STEPS=0
-    held=$(cpu_pair 10 held_drop_step)
+    held=$(cpu_pair "$SOUND_WINDOW" held_drop_step)
     kill -9 "$GAME_PID"
     wait "$GAME_PID" 2>/dev/null
     PROFILE=("$(printf '%s\n' "${runs[@]:-0}" | median)"
@@ -92,19 +92,19 @@ sound_profile() {
 }
 
 # steady_stream_profile: what the server at PULSE_SERVER spends on another program's stream that
-# plays without a break for 10 s, for comparison with the game's level 1, where the stream runs
-# all the time too: pacat playing silence at the cues' rate, its output running 40 ms behind as
-# the game's does (the servers run it (latency - 2 x process time) / 2 behind).
+# plays without a break, for comparison with the game's level 1, where the stream runs all the
+# time too: pacat playing silence at the cues' rate, its output running 20 ms behind as the
+# game's does (the servers run it (latency - 2 x process time) / 2 behind).
 # STEADY="client_ms server_ms".
 steady_stream_profile() {
     local pid rate
     rate=$(soxi -r "$(dirname "$BRIKKA")/$(cue_file FallStep)" 2>/dev/null || echo 22050)
-    pacat --playback --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=160 \
-        --process-time-msec=40 \
+    pacat --playback --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=80 \
+        --process-time-msec=20 \
         </dev/zero >/dev/null 2>&1 &
     pid=$!
     sleep 1
-    STEADY=$(GAME_PID=$pid cpu_pair 10)
+    STEADY=$(GAME_PID=$pid cpu_pair "$SOUND_WINDOW")
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
@@ -126,12 +126,13 @@ fault_profile() {
 # PULSE_SERVER, whose processes are SOUND_SERVER: medians of SOUND_ROUNDS rounds (3), each
 # measuring one copy right after the other.
 sound_costs_on() {
+    SOUND_WINDOW=${SOUND_SECONDS:-10}
     local quiet="$E2E_DIR/without-cues" rounds=${SOUND_ROUNDS:-3} r i starts
     local -a with=() without=() steady=()
     mkdir -p "$quiet"
     cp "$BRIKKA" "$quiet/"
-    echo "== sound cues on $1: with and without cue files (game / server CPU ms per 10 s)," \
-        "medians of $rounds rounds"
+    echo "== sound cues on $1: with and without cue files (game / server CPU ms per" \
+        "$SOUND_WINDOW s), medians of $rounds rounds"
     for r in $(seq 1 "$rounds"); do
         starts=0
         [ "$r" = 1 ] && starts=5
@@ -176,7 +177,7 @@ sound_costs_on() {
     row "level 1: sound server" ms 6
     row "fast drop held: game" ms 7
     row "fast drop held: sound server" ms 8
-    printf '%-34s %9s %-2s %22s   %s\n' "a steady stream, 10 s: server" \
+    printf '%-34s %9s %-2s %22s   %s\n' "a steady stream: server" \
         "$(column 2 "${steady[@]}")" ms "(pacat itself: $(column 1 "${steady[@]}") ms)" \
         "$(values 2 "${steady[@]}")"
 }
