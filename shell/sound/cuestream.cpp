@@ -106,7 +106,7 @@ void CueStream::Begin(const CueRequest& request) {
     if (silent > settings_.askAfter) {
         AskPosition();
     }
-    switch (model_.Place(written_, link_.Now()).kind) {
+    switch (model_.Place(link_.Now()).kind) {
         case Placement::Kind::AfterSilence:
             BeginAfterSilence(request);
             return;
@@ -132,11 +132,10 @@ void CueStream::Place(const CueRequest& request, Frame at) {
 }
 
 void CueStream::BeginAfterSilence(const CueRequest& request) {
-    const Placement placement = model_.Place(written_, link_.Now());
     // Nothing sounds: the cue starts afresh, after silence enough for the server's output to
     // take it from its first sample. The server takes on from where the last write ended.
     timeline_.Clear();
-    Place(request, written_ + placement.preroll);
+    Place(request, written_ + model_.Preroll());
     running_ = true;
     model_.Started();
     model_.CueBegins(timeline_.cueStart(), timeline_.cueEnd(), written_, true, link_.Now());

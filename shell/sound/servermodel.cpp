@@ -59,17 +59,20 @@ Micros ServerModel::OutputBlock() const {
     return largest + largest / 4;
 }
 
-Placement ServerModel::Place(Frame written, Micros now) const {
+Frame ServerModel::Preroll() const {
+    return pipeWire_ ? 0 : Frames(std::min(OutputBlock(), settings_.maxPreroll));
+}
+
+Placement ServerModel::Place(Micros now) const {
     if (!playing_) {
-        const Frame preroll = pipeWire_ ? 0 : Frames(std::min(OutputBlock(), settings_.maxPreroll));
-        return {Placement::Kind::AfterSilence, written + preroll, preroll};
+        return {Placement::Kind::AfterSilence, Preroll()};
     }
     if (now >= cueTakenBy_) {
-        return {Placement::Kind::WhereRead, written, 0};
+        return {Placement::Kind::WhereRead, 0};
     }
     // The cue before still sounds: the new one goes where the server has not yet taken it,
     // which only the server can say.
-    return {Placement::Kind::AskFirst, written, 0};
+    return {Placement::Kind::AskFirst, 0};
 }
 
 Frame ServerModel::ReplaceAt(const TimingReply& reply, Frame written) const {

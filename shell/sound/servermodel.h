@@ -34,7 +34,6 @@ struct Placement {
         AskFirst,      // the server must say where it is before the cue can be placed
     };
     Kind kind = Kind::AfterSilence;
-    Frame at = 0;
     Frame preroll = 0;
 };
 
@@ -48,8 +47,6 @@ class ServerModel {
         // inside it: silence of up to a block, but no more than this, goes ahead of a cue after
         // silence. PipeWire starts a stream exactly where its sound begins.
         Micros maxPreroll = 25'000;
-        // A reply older than this no longer says where the server reads.
-        Micros stale = 30'000;
         // A cue after silence is heard at least this long before a later cue cuts it.
         Micros leastHeard = 12'000;
         // The server renders its next block within this (beyond the way there and back) when its
@@ -81,8 +78,10 @@ class ServerModel {
     // A timing reply. Returns whether it tells where the server reads in our count.
     bool Replied(const TimingReply& reply);
 
-    // Where a cue asked for now goes, while `written` samples of our count are written.
-    Placement Place(Frame written, Micros now) const;
+    // Where a cue asked for now goes.
+    Placement Place(Micros now) const;
+    // The silence that goes ahead of a cue after silence.
+    Frame Preroll() const;
     // Where a replacing cue goes, from the reply just received (Replied first).
     Frame ReplaceAt(const TimingReply& reply, Frame written) const;
     // When the sample at `frame` of our count is heard, from the reply just received.

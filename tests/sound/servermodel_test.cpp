@@ -69,7 +69,7 @@ TEST(ServerModel, WhereACueGoesByWhatPlays) {
             model.Started();
             model.CueBegins(PerMs(20), PerMs(120), 0, true, 1'000'000);
         }
-        const Placement placement = model.Place(written, 1'000'000 + c.askedAfterCue);
+        const Placement placement = model.Place(1'000'000 + c.askedAfterCue);
         EXPECT_EQ(placement.kind, c.kind) << c.name;
         EXPECT_EQ(placement.preroll, c.preroll) << c.name;
     }
