@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace ui {
 
@@ -28,7 +27,7 @@ void Canvas::FillDevice(QRect deviceRect, QRgb colour) {
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y - origin_.y())) - origin_.x();
         std::fill(line + r.left(), line + r.right() + 1, colour);
     }
 }
@@ -48,27 +47,8 @@ Panel::Panel(Frame frame, int borderPixels, QColor background, QSize inner, Scal
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void Panel::MakeImage() {
-    if (!image_.isNull())
-        return;
-    image_ = QImage(deviceSize_, QImage::Format_RGB32);
-    image_.setDevicePixelRatio(ratio_);
-    image_.fill(background_);
-    if (look_) {
-        const std::function<void(Canvas&)> paint = std::move(look_);
-        look_ = nullptr;
-        Canvas canvas(image_, scale_, ratio_);
-        paint(canvas);
-    }
-}
-
 void Panel::PaintLook(std::function<void(Canvas&)> paint) {
-    if (image_.isNull()) {
-        look_ = std::move(paint);
-        return;
-    }
-    Canvas canvas(image_, scale_, ratio_);
-    paint(canvas);
+    look_ = std::move(paint);
     update();
 }
 
@@ -85,35 +65,20 @@ void Panel::UpdateArea(Corners area) {
     update(logical.toAlignedRect().translated(border_, border_));
 }
 
-const QImage& Panel::Picture(QRect clip) {
-    MakeImage();
-    if (!scene_)
-        return image_;
-    // The scene's image is made once, and the look copied into it at every paint where it is to
-    // be painted: no memory is asked for while the game runs.
-    if (sceneImage_.isNull()) {
-        sceneImage_ = QImage(deviceSize_, QImage::Format_RGB32);
-        sceneImage_.setDevicePixelRatio(ratio_);
-    }
-    const QRect device = QRectF(clip.left() * ratio_, clip.top() * ratio_, clip.width() * ratio_,
-                                clip.height() * ratio_)
-                             .toAlignedRect()
-                             .intersected(sceneImage_.rect());
-    if (device.isEmpty())
-        return sceneImage_;
-    const auto rowBytes = static_cast<std::size_t>(device.width()) * sizeof(QRgb);
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        std::memcpy(reinterpret_cast<QRgb*>(sceneImage_.scanLine(y)) + device.left(),
-                    reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + device.left(),
-                    rowBytes);
-    }
-    Canvas canvas(sceneImage_, scale_, ratio_, device);
-    scene_(canvas);
-    return sceneImage_;
+QImage Panel::Picture(QRect area) const {
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio_);
+    Canvas canvas(picture, scale_, ratio_, area, area.topLeft());
+    canvas.FillDevice(area, background_.rgb());
+    if (look_)
+        look_(canvas);
+    if (scene_)
+        scene_(canvas);
+    return picture;
 }
 
-const QImage& Panel::image() {
-    return Picture(QRect(QPoint(0, 0), deviceSize_ / ratio_ + QSize(1, 1)));
+QImage Panel::image() const {
+    return Picture(QRect(QPoint(0, 0), deviceSize_));
 }
 
 void Panel::AddDecoration(const Decoration& decoration) {
@@ -121,17 +86,26 @@ void Panel::AddDecoration(const Decoration& decoration) {
     update();
 }
 
-void Panel::showEvent(QShowEvent* event) {
-    // Before the first paint, so that the look's drawing joins it.
-    MakeImage();
-    QWidget::showEvent(event);
-}
-
 void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // The device pixels of the drawing area that hold the logical pixels to paint.
+    const QRect clip = event->rect().translated(-border_, -border_);
+    const QRect area = QRectF(clip.left() * ratio_, clip.top() * ratio_, clip.width() * ratio_,
+                              clip.height() * ratio_)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), deviceSize_));
+    if (!area.isEmpty()) {
+        const QImage picture = Picture(area);
+        const QPointF at(border_ + area.left() / ratio_, border_ + area.top() / ratio_);
+        // The picture is copied one rectangle of the region at a time. Under a clip of many
+        // rectangles (the controls lying on the panel) Qt would blend it span by span, and hand
+        // the spans of a tall panel to threads it starts for the purpose.
+        for (const QRect& r : event->region()) {
+            painter.setClipRect(r);
+            painter.drawImage(at, picture);
+        }
+    }
     painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(border_, border_),
-                      Picture(event->rect().translated(-border_, -border_)));
 
     painter.translate(border_, border_);
     for (const Decoration& d : decorations_) {

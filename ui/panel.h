@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A panel: a bordered area of the window that paints itself. Its look (the gradients, and the
-// shapes and lines of the controls table) is drawn once into a backing image at the screen's pixel
-// ratio; a panel that shows the game (the playfield) also has a scene, drawn over that look from
-// the game's state at every paint. The image is made when it is first needed (the panel shown,
-// drawn on or looked at), so a panel that stays out of sight costs no memory.
+// shapes and lines of the controls table) is drawn over its background at every paint, and a
+// panel that shows the game (the playfield) draws its scene over the look from the game's state.
+// Only the area being painted is drawn, into an image of that area at the screen's pixel ratio
+// which goes again after the paint: a panel keeps no picture of itself.
 #pragma once
 
 #include <QColor>
@@ -20,24 +20,32 @@ class QPainter;
 namespace ui {
 
 // Draws into a panel's image, in lengths of its drawing area; nothing outside the clip, in
-// device pixels, changes.
+// device pixels of the drawing area, changes. The image holds the part of the drawing area whose
+// top-left device pixel is origin.
 class Canvas {
   public:
     Canvas(QImage& image, Scale scale, double ratio) : Canvas(image, scale, ratio, image.rect()) {}
-    Canvas(QImage& image, Scale scale, double ratio, QRect clip)
-        : image_(image), scale_(scale), ratio_(ratio), clip_(clip.intersected(image.rect())) {}
+    Canvas(QImage& image, Scale scale, double ratio, QRect clip, QPoint origin = {})
+        : image_(image),
+          scale_(scale),
+          ratio_(ratio),
+          clip_(clip.intersected(QRect(origin, image.size()))),
+          origin_(origin) {}
 
     void Fill(Corners rect, QColor colour);
     // One pixel wide at 96 dpi, on the rectangle's edges.
     void Outline(Corners rect, QColor colour);
 
   private:
+    // The panel lays its background colour under the look.
+    friend class Panel;
     void FillDevice(QRect deviceRect, QRgb colour);
 
     QImage& image_;
     Scale scale_;
     double ratio_;
     QRect clip_;
+    QPoint origin_;
 };
 
 class Panel final : public QWidget {
@@ -58,8 +66,8 @@ class Panel final : public QWidget {
     Panel(Frame frame, int borderPixels, QColor background, QSize inner, Scale scale, double ratio,
           QWidget* parent);
 
-    // The panel's look, drawn once: now if the image is in use, else when it is first needed. A
-    // later call replaces a look still waiting.
+    // The panel's look, drawn over the background colour at every paint; it replaces the look
+    // before.
     void PaintLook(std::function<void(Canvas&)> paint);
     // Drawn over the look at every paint.
     void SetScene(Scene scene);
@@ -69,21 +77,17 @@ class Panel final : public QWidget {
     // Decorations are drawn in the order added: add them back to front.
     void AddDecoration(const Decoration& decoration);
 
-    // The drawing area as it is painted now.
-    const QImage& image();
+    // The whole drawing area as it is painted now.
+    QImage image() const;
     int borderWidth() const { return border_; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    // Makes the look's image, in the background colour with the look on it, if there is none
-    // yet.
-    void MakeImage();
-    // The image to paint: the look, with the scene drawn over a copy of it if there is one. Only
-    // the part within the clip, in logical pixels of the drawing area, is sure to be up to date.
-    const QImage& Picture(QRect clip);
+    // The picture of the area, in device pixels of the drawing area: the background colour, the
+    // look and the scene.
+    QImage Picture(QRect area) const;
     void PaintSunkenFrame(QPainter& painter, QRect outer) const;
 
     Frame frame_;
@@ -92,8 +96,6 @@ class Panel final : public QWidget {
     Scale scale_;
     double ratio_;
     QSize deviceSize_;
-    QImage image_;  // the look; null until first needed
-    QImage sceneImage_;
     std::function<void(Canvas&)> look_;
     Scene scene_;
     std::vector<Decoration> decorations_;

@@ -318,8 +318,8 @@ TEST_F(WindowTest, AboutGradientLeavesAStripOfBackgroundAtTheRight) {
     }
 }
 
-// A panel's look is drawn once, when the panel is first needed, over its background; its scene
-// is drawn over the look at every paint, from whatever the scene reads then.
+// A panel's look is drawn over its background, and its scene over the look, at every paint (not
+// before the panel is first needed), from whatever the scene reads then.
 TEST(PanelTest, SceneIsDrawnOverTheLookFromTheStateOfTheMoment) {
     const QColor background(0, 0, 255), look(255, 0, 0), scene(0, 255, 0);
     Panel panel(Frame::None, 0, background, QSize(20, 10), Scale(), 1.0, nullptr);
@@ -338,7 +338,6 @@ TEST(PanelTest, SceneIsDrawnOverTheLookFromTheStateOfTheMoment) {
     EXPECT_EQ(panel.image().pixelColor(5, 0), scene);
     sceneRight = 15;
     EXPECT_EQ(panel.image().pixelColor(5, 0), look) << "the scene leaves nothing behind";
-    EXPECT_EQ(looks, 1);
 }
 
 // ---------------------------------------------------------------- the playfield
