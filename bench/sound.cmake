@@ -4,9 +4,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BENCH_PULSE REQUIRED IMPORTED_TARGET libpulse)
 add_executable(cue_hearing ${CMAKE_CURRENT_SOURCE_DIR}/cue_hearing.cpp)
-target_link_libraries(cue_hearing PRIVATE sound PkgConfig::BENCH_PULSE)
+target_link_libraries(cue_hearing PRIVATE sound sound_stream PkgConfig::BENCH_PULSE)
 
 # The cue player alone: its CPU time at a given cue rate (bench/sound_costs.sh runs it).
 add_executable(cue_rate ${CMAKE_CURRENT_SOURCE_DIR}/cue_rate.cpp)
-target_link_libraries(cue_rate PRIVATE sound)
+target_link_libraries(cue_rate PRIVATE sound sound_stream)
 

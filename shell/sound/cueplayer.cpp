@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "shell/descriptor.h"
-#include "shell/sound/pulseoutput.h"
+#include "shell/sound/servermodule.h"
 
 namespace sound {
 
@@ -18,9 +18,8 @@ constexpr int kMaxRate = 48000;
 }  // namespace
 
 CuePlayer::CuePlayer(const QString& directory)
-    : CuePlayer(directory, [](int sampleRate) -> std::unique_ptr<CueOutput> {
-          return std::make_unique<PulseOutput>(sampleRate);
-      }) {}
+    : CuePlayer(directory,
+                [&directory](int sampleRate) { return OpenServerOutput(directory, sampleRate); }) {}
 
 CuePlayer::CuePlayer(const QString& directory, const OutputFactory& makeOutput) {
     std::array<std::optional<CueSound>, kLastCue + 1> sounds;

@@ -30,8 +30,9 @@ class CuePlayer final : public engine::Sound {
     using OutputFactory = std::function<std::unique_ptr<CueOutput>(int sampleRate)>;
 
     // Reads and decodes every cue file of the directory once, then opens the sound server's
-    // stream beside the program. Returns at once: a missing, bad or unplayable file is a silent
-    // cue, and without any cue no connection is made at all.
+    // stream through the sound module of the same directory. Returns at once: a missing, bad or
+    // unplayable file is a silent cue, and without any cue neither the module is loaded nor a
+    // connection made.
     explicit CuePlayer(const QString& directory);
     CuePlayer(const QString& directory, const OutputFactory& makeOutput);
     ~CuePlayer() override;

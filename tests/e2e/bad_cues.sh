@@ -22,7 +22,7 @@ listen
 for kind in missing empty garbage truncated directory fifo unreadable huge; do
     dir="$E2E_DIR/$kind"
     mkdir "$dir"
-    cp "$BRIKKA" "$dir/"
+    cp "$BRIKKA" "$SOUND_MODULE" "$dir/"
     for cue in $(cue_files); do
         make_bad "$kind" "$dir/$cue"
     done

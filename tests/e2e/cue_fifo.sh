@@ -7,7 +7,7 @@ source "$(dirname "$0")/soundlib.sh"
 
 dir="$E2E_DIR/game"
 mkdir "$dir"
-cp "$BRIKKA" "$dir/"
+cp "$BRIKKA" "$SOUND_MODULE" "$dir/"
 cues=("$(dirname "$BRIKKA")"/Brikka??.dat)
 
 # to_fifos: every cue file of the copy becomes a FIFO, one after the other.

@@ -50,7 +50,7 @@ goodbye_whole "the title bar"
     fail "closing from the title bar ended after $from_title_bar ms, before the goodbye cue"
 
 mkdir "$E2E_DIR/nocue"
-cp "$BRIKKA" "$E2E_DIR/nocue/"
+cp "$BRIKKA" "$SOUND_MODULE" "$E2E_DIR/nocue/"
 for cue in $(cue_files); do
     [ "$cue" = "$(cue_file Goodbye)" ] || cp "$(dirname "$BRIKKA")/$cue" "$E2E_DIR/nocue/"
 done
@@ -61,7 +61,7 @@ without_cue=$EXIT_MS
 
 # Two hours of a 300 Hz hum as the goodbye cue (8 bits at 1000 Hz: 7.2 MB).
 mkdir "$E2E_DIR/long"
-cp "$BRIKKA" "$(dirname "$BRIKKA")"/Brikka??.dat "$E2E_DIR/long/"
+cp "$BRIKKA" "$SOUND_MODULE" "$(dirname "$BRIKKA")"/Brikka??.dat "$E2E_DIR/long/"
 sox -n -r 1000 -b 8 -e unsigned -c 1 -t wav "$E2E_DIR/long/$(cue_file Goodbye)" synth 7200 sine 300 vol 0.5 ||
     fail "could not make the long goodbye file"
 long_at=$(heard_at)

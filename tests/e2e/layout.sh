@@ -5,6 +5,8 @@
 check_layout() {
     local root=$1 prefix=$2 games="$1/games" lib="$1/lib/games/brikka" share="$1/share" size cue
     [ -x "$lib/brikka" ] || fail "no executable in lib/games/brikka"
+    [ -f "$lib/brikka-sound.so" ] && [ ! -x "$lib/brikka-sound.so" ] ||
+        fail "no sound module, or one that can be run, beside the installed executable"
     for cue in $(cue_files); do
         [ -s "$lib/$cue" ] || fail "$cue is not beside the installed executable"
     done
@@ -57,6 +59,11 @@ start_from_entry() {
     wait_window 10000 || fail "the installed game shows no window: $(tail -3 "$E2E_DIR/game.log")"
     [ "$(readlink "/proc/$GAME_PID/exe")" = "$(readlink -f "$1")" ] ||
         fail "the window belongs to $(readlink "/proc/$GAME_PID/exe"), not the installed game"
+    # Its sound comes from the module beside it, loaded once the window shows.
+    local module
+    module="$(dirname "$(readlink -f "$1")")/brikka-sound.so"
+    wait_until 10000 grep -qF "$module" "/proc/$GAME_PID/maps" ||
+        fail "the installed game has not loaded $module: $(tail -3 "$E2E_DIR/game.log")"
     local class
     class="$(xprop -id "$WINDOW" WM_CLASS)"
     [ "$class" = "WM_CLASS(STRING) = \"$(app_id)\", \"$(app_id)\"" ] ||

@@ -5,6 +5,9 @@
 set -uo pipefail
 
 BRIKKA="${BRIKKA:?path of the brikka executable}"
+# The sound server's module, which the game loads from beside its executable: a copy of the game
+# that is to sound takes it along.
+SOUND_MODULE="$(dirname "$BRIKKA")/brikka-sound.so"
 RAWCLIENT="${RAWCLIENT:-}"
 E2E_DIR="$(mktemp -d /tmp/brikka-e2e.XXXXXX)"
 E2E_PIDS=()

@@ -38,6 +38,10 @@ for library in $linked; do
     [ -n "$holder" ] || fail "no package holds $library"
     [[ "$names" == *" $holder "* ]] || fail "the package does not depend on $holder ($library): $depends"
 done
+# The sound library, which only the sound module links, is a dependency as well.
+pulse="$(holder "$(ldd "$build/shell/brikka-sound.so" | awk '$1 == "libpulse.so.0" {print $3}')")"
+[ -n "$pulse" ] && [[ "$names" == *" $pulse "* ]] ||
+    fail "the package does not depend on the sound library's package ($pulse): $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 # Native Wayland is a choice: Qt's support for it is suggested, and named when it is missing.
 [[ "$(dpkg-deb -f "$deb" Suggests)" == *qt6-wayland* ]] || fail "the package does not suggest qt6-wayland"

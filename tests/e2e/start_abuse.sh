@@ -39,7 +39,7 @@ echo "ok: stderr closed: descriptor 2 is /dev/null, Start and Exit work"
 # The game in a folder named with a byte that is no UTF-8; started from there.
 folder="$E2E_DIR/caf"$'\xe9'
 mkdir "$folder"
-cp "$BRIKKA" "$(dirname "$BRIKKA")"/Brikka*.dat "$folder/"
+cp "$BRIKKA" "$SOUND_MODULE" "$(dirname "$BRIKKA")"/Brikka*.dat "$folder/"
 record_start "$E2E_DIR/welcome.raw"
 (cd "$folder" && exec ./brikka) >/dev/null 2>&1 &
 GAME_PID=$!

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 # A copy of the game whose goodbye cue is long.
 mkdir "$E2E_DIR/game"
-cp "$BRIKKA" "$(dirname "$BRIKKA")"/Brikka*.dat "$E2E_DIR/game/"
+cp "$BRIKKA" "$SOUND_MODULE" "$(dirname "$BRIKKA")"/Brikka*.dat "$E2E_DIR/game/"
 sox -n -r 22050 -b 16 -c 1 -t wav "$E2E_DIR/game/$(cue_file Goodbye)" synth 4 sine 440 vol 0.2 ||
     fail "could not make the goodbye cue"
 
