@@ -49,11 +49,8 @@ class ServerModel {
         // silence. PipeWire starts a stream exactly where its sound begins.
         Micros maxPreroll = 25'000;
         // A cue after silence is heard at least this long before a later cue cuts it; any other
-        // cue as long as it was the latest, up to this, unless the next came sooner than
-        // burstStep: in a burst (the fast fall's steps, keys in quick succession) the latest
-        // wins, and holding each cue back for the one before would add up to a delay.
+        // cue as long as it was the latest, up to this.
         Micros leastHeard = 12'000;
-        Micros burstStep = 10'000;
         // The server renders its next block within this (beyond the way there and back) when its
         // output holds less than that.
         Micros renderMargin = 2'000;
@@ -88,8 +85,9 @@ class ServerModel {
     Placement Place(Micros now) const;
     // The silence that goes ahead of a cue after silence.
     Frame Preroll() const;
-    // Where a replacing cue goes, from the reply just received (Replied first).
-    Frame ReplaceAt(const TimingReply& reply, Frame written) const;
+    // Where a replacing cue goes, from the reply just received (Replied first); CueBegins with
+    // that place follows.
+    Frame ReplaceAt(const TimingReply& reply, Frame written);
     // When the sample at `frame` of our count is heard, from the reply just received.
     std::optional<Micros> HeardAt(const TimingReply& reply, Frame frame) const;
     // Where the server ran dry (its count), in ours; nothing when the counts do not match.
@@ -122,9 +120,12 @@ class ServerModel {
     Micros cueTakenBy_ = 0;
     // A cue after silence that a later cue may cut only from here on (our count).
     Frame protectedUntil_ = 0;
-    // Where the latest cue was placed (our count), and when.
+    // Where the latest cue was placed (our count), and when; whether it holds back the next (it
+    // was not held back itself), and whether the place just given was held back.
     Frame cueStart_ = 0;
     Micros cuePlacedAt_ = 0;
+    bool cueHoldsBack_ = false;
+    bool heldBack_ = false;
     Frame written_ = 0;
     Micros spokeAt_ = 0;
     bool writtenSinceSpoken_ = false;

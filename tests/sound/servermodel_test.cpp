@@ -90,27 +90,25 @@ TEST(ServerModel, ACueAfterSilenceIsHeardBeforeALaterCueCutsIt) {
     const Frame at = model.ReplaceAt(reply, PerMs(400));
     EXPECT_GE(at, start + PerMs(12));
     EXPECT_LT(at, start + PerMs(20));
-    // The cue that took its place may itself be cut at once by the next in a burst: the latest
-    // cue wins.
+    // The cue that took its place sounds for as long as it was the latest (7 ms) before the next
+    // cuts it, though the server reads before that.
     model.CueBegins(at, at + 66 + PerMs(80), PerMs(5), false, 1'031'000);
-    EXPECT_EQ(model.ReplaceAt(Reply(PerMs(35), PerMs(400), 1'038'000), PerMs(400)), PerMs(35));
+    EXPECT_EQ(model.ReplaceAt(Reply(PerMs(35), PerMs(400), 1'038'000), PerMs(400)), at + PerMs(7));
 }
 
 // A cue that went a block ahead of the server (its output was in its last block; a move) and a
 // cue 17 ms later (the next fall step), when the server reads short of the first: the first is
-// not covered whole, but sounds for as long as it was the latest, up to 12 ms. In a burst the
-// latest wins.
+// not covered whole, but sounds for as long as it was the latest, up to 12 ms.
 TEST(ServerModel, NoCueIsCoveredBeforeItSounds) {
     struct Case {
         const char* name;
         Micros after;  // the second cue after the first
-        Frame read;    // where the server reads then, against the first cue's start
+        Frame read;    // where the server reads then, against the first cue's place
         Frame expected;
     };
     const Case cases[] = {
         {"17 ms later, the server short of the first", 17'000, -PerMs(3), PerMs(12)},
-        {"11 ms later", 11'000, -PerMs(15), PerMs(11)},
-        {"7 ms later, in a burst", 7'000, -PerMs(15), -PerMs(15)},
+        {"9 ms later", 9'000, -PerMs(15), PerMs(9)},
         {"the server past the first's least heard", 30'000, PerMs(14), PerMs(14)},
     };
     for (const Case& c : cases) {
@@ -128,6 +126,29 @@ TEST(ServerModel, NoCueIsCoveredBeforeItSounds) {
             Reply(first + c.read, PerMs(2000), 1'500'000 + c.after, 15'000, 200);
         ASSERT_TRUE(model.Replied(next)) << c.name;
         EXPECT_EQ(model.ReplaceAt(next, PerMs(2000)), first + c.expected) << c.name;
+    }
+}
+
+// The fast fall's steps, 7 ms apart, while the server's read position stands still: each step
+// either sounds before the next cuts it, or (held back itself) is covered by the next where it
+// was placed; none goes back over one that sounds, and none goes further than the step after the
+// first.
+TEST(ServerModel, InABurstTheDelayDoesNotAddUp) {
+    ServerModel model(Settings());
+    model.Opened();
+    model.Started();
+    model.Wrote(PerMs(2000));
+    const Frame read = PerMs(400);
+    model.CueBegins(read, read + PerMs(15), read, false, 1'000'000);  // where the server read
+    const Frame expected[] = {read + PerMs(7), read + PerMs(7), read + PerMs(7)};
+    Micros now = 1'000'000;
+    for (const Frame place : expected) {
+        now += 7'000;
+        const TimingReply reply = Reply(read, PerMs(2000), now, 15'000, 200);
+        ASSERT_TRUE(model.Replied(reply));
+        const Frame at = model.ReplaceAt(reply, PerMs(2000));
+        EXPECT_EQ(at, place);
+        model.CueBegins(at, at + PerMs(15), read, false, now);
     }
 }
 
