@@ -10,6 +10,10 @@
 # Starts its own display and servers unless DISPLAY and PULSE_SERVER are set.
 # usage: bench/game_hearing.sh [tries per case] [path/to/brikka]
 #   GAME_HEARING_SINKS="pulse norewinds pipewire" and GAME_HEARING_LOADS="quiet hogs" choose.
+#   GAME_HEARING_KEEP=DIR keeps, for each block, the recording (SINK-LOAD-N.raw), each press's
+#   place in it and moment (.presses), its lines (.lines) and the game's output (.log); with
+#   QT_LOGGING_RULES="brikka.sound.debug=true" that holds the sound's trace, in the same clock as
+#   the presses' moments.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tries="${1:-20}"
@@ -37,10 +41,20 @@ trap 'stop_hogs; pipewire_stop; e2e_cleanup; session_stop' EXIT
 RESULTS="$E2E_DIR/heard.txt"
 : >"$RESULTS"
 
-# block sink load: a game started afresh, 5 tries of each case, its lines into RESULTS.
+# block sink load n: a game started afresh, 5 tries of each case, its lines into RESULTS.
 block() {
-    local lines
-    lines="$(play_and_hear 5)" || { echo "$1: $lines" >&2; return 1; }
+    local lines keep="${GAME_HEARING_KEEP:-}/$1-$2-$3"
+    if [ -n "${GAME_HEARING_KEEP:-}" ]; then
+        mkdir -p "$GAME_HEARING_KEEP"
+        : >"$E2E_DIR/game.log"
+        lines="$(GAME_HEARING_RAW="$keep.raw" play_and_hear 5 2>"$keep.presses")"
+    else
+        lines="$(play_and_hear 5)"
+    fi || { echo "$1: $lines" >&2; return 1; }
+    if [ -n "${GAME_HEARING_KEEP:-}" ]; then
+        cp "$E2E_DIR/game.log" "$keep.log"
+        echo "$lines" >"$keep.lines"
+    fi
     awk -v sink="$1" -v load="$2" '{ print sink, load, $0 }' <<<"$lines" >>"$RESULTS"
 }
 
@@ -58,7 +72,7 @@ hear() {
         fi
         for b in $(seq 1 $(((tries + 4) / 5))); do
             echo "$1 $load: block $b" >&2
-            block "$1" "$load"
+            block "$1" "$load" "$b"
         done
         stop_hogs
     done

@@ -162,8 +162,12 @@ void CueStream::BeginWhereServerReads(const CueRequest& request) {
     }
 }
 
-void CueStream::Replied(bool success, const std::optional<TimingReply>& reply) {
+void CueStream::Replied(bool success, const std::optional<TimingReply>& answer) {
     positionAsked_ = false;
+    std::optional<TimingReply> reply = answer;
+    if (reply && reply->asked == 0) {
+        reply->asked = askedAt_;
+    }
     if (success) {
         model_.Spoke(link_.Now());
     }
@@ -206,8 +210,7 @@ void CueStream::Replied(bool success, const std::optional<TimingReply>& reply) {
     // Written over what was written from there on; where the cue before is still protected
     // beyond what was written, from the end of that.
     WriteFrom(std::min(at, written_), Limit());
-    model_.CueBegins(timeline_.cueStart(), timeline_.cueEnd(), *model_.Ours(*reply->read), false,
-                     link_.Now());
+    model_.CueBegins(at, timeline_.cueEnd(), *model_.Ours(*reply->read), false, link_.Now());
     if (awaited_) {
         AskPosition();
     }
@@ -216,6 +219,7 @@ void CueStream::Replied(bool success, const std::optional<TimingReply>& reply) {
 void CueStream::AskPosition() {
     if (!positionAsked_) {
         positionAsked_ = true;
+        askedAt_ = link_.Now();
         link_.AskTiming();
     }
 }

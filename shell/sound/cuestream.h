@@ -173,6 +173,7 @@ class CueStream {
     bool waitingForOpen_ = false;
     bool waitingForPosition_ = false;
     bool positionAsked_ = false;
+    Micros askedAt_ = 0;  // when the last question of where the server is went out
     int askedAgain_ = 0;
     // The cue in the program.
     std::uint64_t serial_ = 0;

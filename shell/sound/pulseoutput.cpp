@@ -159,6 +159,7 @@ void PulseOutput::Voice::Ask(std::span<const std::int16_t> samples) {
         asked_.at = Clock::now();
         ++asked_.serial;
         asked_.awaited = false;
+        qCDebug(soundTrace) << pa_rtclock_now() << "play" << asked_.serial << samples.size();
     }
     Wake(wake_);
 }

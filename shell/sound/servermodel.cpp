@@ -12,6 +12,10 @@ void ServerModel::Opened() {
     written_ = 0;
     cueTakenBy_ = 0;
     protectedUntil_ = 0;
+    cueStart_ = 0;
+    cuePlacedAt_ = 0;
+    cueHoldsBack_ = false;
+    heldBack_ = false;
     aheadCount_ = 0;
     ahead_.fill(0);
 }
@@ -34,6 +38,10 @@ void ServerModel::CueBegins(Frame start, Frame end, Frame read, bool afterSilenc
     if (afterSilence) {
         protectedUntil_ = start + Frames(settings_.leastHeard);
     }
+    cueStart_ = start;
+    cuePlacedAt_ = now;
+    cueHoldsBack_ = !heldBack_;
+    heldBack_ = false;
 }
 
 bool ServerModel::Replied(const TimingReply& reply) {
@@ -75,20 +83,35 @@ Placement ServerModel::Place(Micros now) const {
     return {Placement::Kind::AskFirst, 0};
 }
 
-Frame ServerModel::ReplaceAt(const TimingReply& reply, Frame written) const {
+Frame ServerModel::ReplaceAt(const TimingReply& reply, Frame written) {
     // What the server has taken cannot be changed any more (PulseAudio would take it back from
     // its output, but not from what it already gave to recorders of the output). PulseAudio
     // takes its next block when what its output holds is about to run out: if that comes before
-    // our samples arrive, the block is taken too.
+    // our samples arrive, the block is taken too. The reply was made at the earliest when the
+    // question arrived, so it may be as old as the question and its answer took together (a
+    // sound thread slow to take the answer makes that much more than the way there and back).
+    const Micros roundTrip =
+        reply.asked != 0 && reply.at > reply.asked ? reply.at - reply.asked : 0;
+    const Micros age = std::max(reply.transport, roundTrip);
     Micros ahead = 0;
-    if (!pipeWire_ && reply.outputDelay < 2 * reply.transport + settings_.renderMargin) {
+    if (!pipeWire_ && reply.outputDelay < age + reply.transport + settings_.renderMargin) {
         ahead = OutputBlock();
     }
     const Frame read = reply.read.value_or(written + offset_) - offset_;
     // A cue after silence is not cut before its first moments have been heard, even when the
-    // server has not reached it yet: the latest cue wins, but never by leaving an earlier one
-    // unheard.
-    return std::max(std::min(written, read + Frames(ahead)), protectedUntil_);
+    // server has not reached it yet.
+    const Frame free = std::max(std::min(written, read + Frames(ahead)), protectedUntil_);
+    // Nor is any other cue before it has sounded as long as it was the latest, up to the least
+    // heard; that matters where it went a block ahead of the server and the next goes where the
+    // server reads: the latest cue wins, but never by leaving an earlier one unheard. A cue held
+    // back for the one before it does not hold back the next in turn (that one covers it, but
+    // not what sounds before it), so that along the fast fall's steps or a burst of keys the
+    // delay never adds up.
+    const Micros latestFor = reply.at > cuePlacedAt_ ? reply.at - cuePlacedAt_ : 0;
+    const Frame heard = cueHoldsBack_ ? Frames(std::min(latestFor, settings_.leastHeard)) : 0;
+    const Frame at = std::max(free, cueStart_ + heard);
+    heldBack_ = at > free;
+    return at;
 }
 
 std::optional<Micros> ServerModel::HeardAt(const TimingReply& reply, Frame frame) const {

@@ -24,6 +24,7 @@ struct TimingReply {
     Micros transport = 0;        // how long the reply was on its way here
     Micros configuredDelay = 0;  // the output delay the server settled on for the stream
     Micros at = 0;               // when the reply arrived
+    Micros asked = 0;            // when the question went out (same clock as `at`); 0: not known
 };
 
 // Where a new cue goes, and how that was decided.
@@ -47,7 +48,8 @@ class ServerModel {
         // inside it: silence of up to a block, but no more than this, goes ahead of a cue after
         // silence. PipeWire starts a stream exactly where its sound begins.
         Micros maxPreroll = 25'000;
-        // A cue after silence is heard at least this long before a later cue cuts it.
+        // A cue after silence is heard at least this long before a later cue cuts it; any other
+        // cue as long as it was the latest, up to this.
         Micros leastHeard = 12'000;
         // The server renders its next block within this (beyond the way there and back) when its
         // output holds less than that.
@@ -69,9 +71,10 @@ class ServerModel {
     // The stream was stopped (corked), ran dry, or started again.
     void Stopped() { playing_ = false; }
     void Started() { playing_ = true; }
-    // A cue begins at `start`; the server has read up to `read` of our count (or this is the
-    // first sound after silence). When the cue was placed after silence, it is protected from a
-    // later cue for its first moments.
+    // A cue is placed at `start` (it sounds from there, or once the cue it cuts has faded out
+    // from there); the server has read up to `read` of our count (or this is the first sound
+    // after silence). When the cue was placed after silence, it is protected from a later cue for
+    // its first moments; any cue, for as long as it was the latest.
     void CueBegins(Frame start, Frame end, Frame read, bool afterSilence, Micros now);
     // The server said something about the stream (any reply, request or notice).
     void Spoke(Micros now);
@@ -82,8 +85,9 @@ class ServerModel {
     Placement Place(Micros now) const;
     // The silence that goes ahead of a cue after silence.
     Frame Preroll() const;
-    // Where a replacing cue goes, from the reply just received (Replied first).
-    Frame ReplaceAt(const TimingReply& reply, Frame written) const;
+    // Where a replacing cue goes, from the reply just received (Replied first); CueBegins with
+    // that place follows.
+    Frame ReplaceAt(const TimingReply& reply, Frame written);
     // When the sample at `frame` of our count is heard, from the reply just received.
     std::optional<Micros> HeardAt(const TimingReply& reply, Frame frame) const;
     // Where the server ran dry (its count), in ours; nothing when the counts do not match.
@@ -116,6 +120,12 @@ class ServerModel {
     Micros cueTakenBy_ = 0;
     // A cue after silence that a later cue may cut only from here on (our count).
     Frame protectedUntil_ = 0;
+    // Where the latest cue was placed (our count), and when; whether it holds back the next (it
+    // was not held back itself), and whether the place just given was held back.
+    Frame cueStart_ = 0;
+    Micros cuePlacedAt_ = 0;
+    bool cueHoldsBack_ = false;
+    bool heldBack_ = false;
     Frame written_ = 0;
     Micros spokeAt_ = 0;
     bool writtenSinceSpoken_ = false;

@@ -213,7 +213,11 @@ int main(int argc, char** argv) {
         sendDown();
     }
     for (int t = 0; t < tries && brickNearTop(); ++t) {
-        Sleep(std::chrono::milliseconds(37 * (t % 5)));
+        // The brick shows at a fall step; the next comes 170 ms later (level 1) and cuts the
+        // move's cue (25 ms) as the game asks. The move goes within the first 100 ms, so that its
+        // cue is due whole: one that the next step cut after a few ms could not be told from a
+        // cue not heard.
+        Sleep(std::chrono::milliseconds(25 * (t % 5)));
         key(side(), Cue::Move, "play");
         Sleep(std::chrono::milliseconds(250 + 41 * (t % 4)));
         key(XK_Insert, Cue::Turn, "play");

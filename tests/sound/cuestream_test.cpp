@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The stream's decisions, told what a stand-in server says: a cue while the stream opens, no
-// server, a server that stops answering, an answer that crossed a write, the cue that replaces
-// another, PipeWire's early underflow, and the end of a cue waited for.
+// server, a server that stops answering, an answer that crossed a write or was taken late, the cue
+// that replaces another, PipeWire's early underflow, and the end of a cue waited for.
 #include "shell/sound/cuestream.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +172,22 @@ TEST(CueStream, AReplacingCueGoesWhereTheServerHasNotRead) {
     EXPECT_EQ(p.link.writes_[0].from, 1000);
     EXPECT_EQ(p.link.writes_[0].seek, 1000 - written);
     EXPECT_FALSE(p.link.writes_[0].whereRead);
+}
+
+// How old the server's answer may be is judged from when the question went out: one taken late
+// by the sound thread may be older than the server's next block, which the cue then follows.
+TEST(CueStream, AnAnswerTakenLateIsAsOldAsTheQuestion) {
+    for (const auto& [roundTrip, ahead] : {std::pair{300, 0}, std::pair{2'900, 441}}) {
+        Playing p;
+        p.stream.Asked(Cue(2, p.link.callerNow_ + 10ms));
+        p.link.now_ += static_cast<Micros>(roundTrip);
+        TimingReply reply = Reply(1000, 441 + 2205 + 22050 * 3 / 10, p.link.now_);
+        reply.outputDelay = 3'400;
+        reply.transport = 235;
+        p.stream.Replied(true, reply);
+        ASSERT_EQ(p.link.writes_.size(), 1u) << roundTrip;
+        EXPECT_EQ(p.link.writes_[0].from, 1000 + ahead) << roundTrip;
+    }
 }
 
 // An answer that crossed a write says nothing certain of where the server reads: the cue waits

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where a cue goes, told only what was written and what the server replied: after silence, while
-// a cue sounds, in a burst, with a reply that took long, in the server's last block, and when the
-// server stops answering.
+// a cue sounds, in a burst, with a reply that took long, in the server's last block, a cue that
+// follows one gone a block ahead, and when the server stops answering.
 #include "shell/sound/servermodel.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +90,66 @@ TEST(ServerModel, ACueAfterSilenceIsHeardBeforeALaterCueCutsIt) {
     const Frame at = model.ReplaceAt(reply, PerMs(400));
     EXPECT_GE(at, start + PerMs(12));
     EXPECT_LT(at, start + PerMs(20));
-    // The cue that took its place may itself be cut at once by the next: the latest cue wins.
-    model.CueBegins(at + 66, at + 66 + PerMs(80), PerMs(5), false, 1'031'000);
-    EXPECT_EQ(model.ReplaceAt(Reply(PerMs(40), PerMs(400), 1'038'000), PerMs(400)), PerMs(40));
+    // The cue that took its place sounds for as long as it was the latest (7 ms) before the next
+    // cuts it, though the server reads before that.
+    model.CueBegins(at, at + 66 + PerMs(80), PerMs(5), false, 1'031'000);
+    EXPECT_EQ(model.ReplaceAt(Reply(PerMs(35), PerMs(400), 1'038'000), PerMs(400)), at + PerMs(7));
+}
+
+// A cue that went a block ahead of the server (its output was in its last block; a move) and a
+// cue 17 ms later (the next fall step), when the server reads short of the first: the first is
+// not covered whole, but sounds for as long as it was the latest, up to 12 ms.
+TEST(ServerModel, NoCueIsCoveredBeforeItSounds) {
+    struct Case {
+        const char* name;
+        Micros after;  // the second cue after the first
+        Frame read;    // where the server reads then, against the first cue's place
+        Frame expected;
+    };
+    const Case cases[] = {
+        {"17 ms later, the server short of the first", 17'000, -PerMs(3), PerMs(12)},
+        {"9 ms later", 9'000, -PerMs(15), PerMs(9)},
+        {"the server past the first's least heard", 30'000, PerMs(14), PerMs(14)},
+    };
+    for (const Case& c : cases) {
+        ServerModel model(Settings());
+        model.Opened();
+        model.Started();
+        model.Wrote(PerMs(2000));
+        model.CueBegins(PerMs(100), PerMs(900), PerMs(100), false, 1'000'000);
+        const TimingReply last = Reply(PerMs(400), PerMs(2000), 1'500'000, 1'000, 200);
+        ASSERT_TRUE(model.Replied(last)) << c.name;
+        const Frame first = model.ReplaceAt(last, PerMs(2000));
+        ASSERT_EQ(first, PerMs(400) + PerMs(20)) << c.name;  // a block ahead
+        model.CueBegins(first, first + PerMs(25), PerMs(400), false, 1'500'000);
+        const TimingReply next =
+            Reply(first + c.read, PerMs(2000), 1'500'000 + c.after, 15'000, 200);
+        ASSERT_TRUE(model.Replied(next)) << c.name;
+        EXPECT_EQ(model.ReplaceAt(next, PerMs(2000)), first + c.expected) << c.name;
+    }
+}
+
+// The fast fall's steps, 7 ms apart, while the server's read position stands still: each step
+// either sounds before the next cuts it, or (held back itself) is covered by the next where it
+// was placed; none goes back over one that sounds, and none goes further than the step after the
+// first.
+TEST(ServerModel, InABurstTheDelayDoesNotAddUp) {
+    ServerModel model(Settings());
+    model.Opened();
+    model.Started();
+    model.Wrote(PerMs(2000));
+    const Frame read = PerMs(400);
+    model.CueBegins(read, read + PerMs(15), read, false, 1'000'000);  // where the server read
+    const Frame expected[] = {read + PerMs(7), read + PerMs(7), read + PerMs(7)};
+    Micros now = 1'000'000;
+    for (const Frame place : expected) {
+        now += 7'000;
+        const TimingReply reply = Reply(read, PerMs(2000), now, 15'000, 200);
+        ASSERT_TRUE(model.Replied(reply));
+        const Frame at = model.ReplaceAt(reply, PerMs(2000));
+        EXPECT_EQ(at, place);
+        model.CueBegins(at, at + PerMs(15), read, false, now);
+    }
 }
 
 // Where a replacing cue goes: where the server reads, a block further when the server takes its
@@ -103,14 +160,19 @@ TEST(ServerModel, AReplacingCueGoesWhereTheServerHasNotYetRead) {
         bool pipeWire;
         Micros outputDelay;
         Micros transport;
+        Micros roundTrip;  // from the question to the answer by our clock; 0: not known
         Frame expected;
     };
     const Frame read = PerMs(200);
     const Case cases[] = {
-        {"output well ahead", false, 15'000, 300, read},
-        {"in the server's last block", false, 1'500, 300, read + PerMs(20)},
-        {"a reply long on its way", false, 15'000, 9'000, read + PerMs(20)},
-        {"PipeWire says nothing of its blocks", true, 1'500, 300, read},
+        {"output well ahead", false, 15'000, 300, 0, read},
+        {"in the server's last block", false, 1'500, 300, 0, read + PerMs(20)},
+        {"a reply long on its way", false, 15'000, 9'000, 0, read + PerMs(20)},
+        {"the next block 3.4 ms on, the answer back at once", false, 3'400, 235, 500, read},
+        // The server's next block came before the samples: the cue lost its first 17 ms.
+        {"the same, the answer taken 2.9 ms after the question", false, 3'400, 235, 2'900,
+         read + PerMs(20)},
+        {"PipeWire says nothing of its blocks", true, 1'500, 300, 0, read},
     };
     for (const Case& c : cases) {
         ServerModel model(Settings());
@@ -119,7 +181,8 @@ TEST(ServerModel, AReplacingCueGoesWhereTheServerHasNotYetRead) {
         model.Started();
         model.Wrote(PerMs(600));
         model.CueBegins(PerMs(100), PerMs(900), PerMs(100), false, 1'000'000);
-        const TimingReply reply = Reply(read, PerMs(600), 1'100'000, c.outputDelay, c.transport);
+        TimingReply reply = Reply(read, PerMs(600), 1'100'000, c.outputDelay, c.transport);
+        reply.asked = c.roundTrip != 0 ? reply.at - c.roundTrip : 0;
         ASSERT_TRUE(model.Replied(reply)) << c.name;
         EXPECT_EQ(model.ReplaceAt(reply, PerMs(600)), c.expected) << c.name;
     }
