@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Measures the real program under Xvfb: its start beside a bare Qt window, step by step, in
 # STARTUP_ROUNDS rounds (5; MEASURE_STARTUP_ONLY=1: only that); time from start to the window
-# mapped (median of 10), the resident memory after start, and the CPU time the game spends in 10 s of each of: idle before a
-# level, level 1 falling by itself, the fast drop held for every brick, and after a game over.
+# mapped (median of 10), the resident memory after start, and the CPU time the game spends in
+# 10 s of each of: idle before a level, level 1 falling by itself, the fast drop held for every
+# brick, and after a game over.
 # Then what the sound cues cost (bench/sound_costs.sh).
 # Starts its own display and sound session unless DISPLAY and PULSE_SERVER are set.
 # usage: bench/measure.sh [path/to/brikka]

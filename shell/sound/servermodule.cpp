@@ -17,7 +17,8 @@ namespace sound {
 
 std::unique_ptr<CueOutput> OpenServerOutput(const QString& folder, int sampleRate) {
     const QString path = folder + QStringLiteral("/" BRIKKA_SOUND_MODULE);
-    // Never unloaded: its thread may still be inside the sound library at the end.
+    // The module stays for the whole run: its thread may still be inside the sound library at
+    // the end.
     void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     const auto make = module != nullptr
                           ? reinterpret_cast<ServerOutputMaker>(::dlsym(module, kServerOutputMaker))
