@@ -164,8 +164,9 @@ void CueStream::BeginWhereServerReads(const CueRequest& request) {
 
 void CueStream::Replied(bool success, const std::optional<TimingReply>& answer) {
     positionAsked_ = false;
+    // The server does not say when it was asked; the stream knows.
     std::optional<TimingReply> reply = answer;
-    if (reply && reply->asked == 0) {
+    if (reply) {
         reply->asked = askedAt_;
     }
     if (success) {
